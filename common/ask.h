@@ -1,0 +1,27 @@
+// Prompt, read, complain, ask again: operations only ever receive values that were read.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "console.h"
+
+// Each prints the prompt and reads the value. A bad answer gets a one-line complaint, its
+// line is discarded and the prompt is shown again. What follows a good number on its line
+// stays pending.
+std::int32_t ask_int(console& con, std::string_view prompt);
+double ask_wage(console& con, std::string_view prompt);
+// Reads a line into the field; a line that does not fit is refused, not cut.
+void ask_text(console& con, std::string_view prompt, std::span<char> field);
+
+template <std::size_t N>
+void ask_text(console& con, std::string_view prompt, std::array<char, N>& field) {
+  ask_text(con, prompt, std::span<char>(field));
+}
+
+// Reads a number where the dialogue treats anything unreadable as a "no": the offending
+// line is discarded and `otherwise` is returned, without a complaint.
+std::int32_t read_int_or(console& con, std::int32_t otherwise);

@@ -1,0 +1,74 @@
+// The console: the only code that reads standard input or writes standard output.
+// It holds no dialogue text, so it can be fuzzed on its own.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+enum class read_status {
+  ok,
+  not_a_number,  // nothing that can start the number; the offending byte stays pending
+  out_of_range,  // a number, but not one the field can hold
+  too_long,      // a text longer than its field (the whole line is consumed), or a numeral
+                 // longer than any wage needs
+  has_nul,       // a text holding a zero byte, which a field cannot keep
+};
+
+// Thrown by any read that needs a byte after standard input has ended; each program's main
+// catches it and ends cleanly.
+struct end_of_input {};
+// Thrown when standard output can no longer be written (closed, broken pipe, full device):
+// nobody can see the dialogue any more, so the program ends.
+struct output_failed {};
+
+class console {
+ public:
+  console(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+  console(const console&) = delete;
+  console& operator=(const console&) = delete;
+
+  // Number input: skips white space (line ends included), then an optional sign and
+  // digits. What follows the number stays pending.
+  read_status read_int(std::int32_t& value);
+  // The same for a wage: optional sign, digits, optional point and digits, optional
+  // exponent. Only finite values are accepted.
+  read_status read_wage(double& value);
+  // Line input: the rest of the current line, its line end consumed and not stored. Stores
+  // at most field.size() - 1 bytes and a terminating zero; a longer line is consumed whole
+  // and reported as too_long.
+  read_status read_line(std::span<char> field);
+  // Reads and discards exactly one byte, whatever it is.
+  void drop_char();
+  // Discards the rest of the current line, its line end included, and nothing more. Stops
+  // quietly at end of input: the next read reports it.
+  void discard_line();
+  // Reads one byte, white space included.
+  char read_char();
+
+  void put(std::string_view bytes);
+  void put_int(std::int64_t value);
+  void put_fixed6(double value);
+  // The bytes, filled with spaces on the left (right) to at least width bytes.
+  void put_right(std::size_t width, std::string_view bytes);
+  void put_left(std::size_t width, std::string_view bytes);
+  void flush();
+
+ private:
+  int peekc();  // the next byte, or -1 at end of input; may wait for input
+  int nextc();
+  void skip_space();
+  bool fill();
+  void put_spaces(std::size_t n);
+
+  int in_fd_;
+  int out_fd_;
+  std::array<char, 1 << 16> in_{};
+  std::size_t in_pos_ = 0;
+  std::size_t in_len_ = 0;
+  bool in_ended_ = false;
+  std::array<char, 1 << 16> out_{};
+  std::size_t out_len_ = 0;
+};

@@ -1,0 +1,36 @@
+// The data file tarvik.txt in the current directory: opened by the operation that needs
+// it and closed (by the destructor) before that operation returns.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "console.h"
+
+inline constexpr const char* data_file_name = "tarvik.txt";
+
+class data_file {
+ public:
+  // Opens the file for appending, creating it when, and only when, there is none: an
+  // existing file is never emptied, whatever goes wrong.
+  static std::optional<data_file> open_for_update();
+  // Opens an existing regular file for reading; never creates one.
+  static std::optional<data_file> open_for_reading();
+
+  data_file(data_file&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  data_file& operator=(data_file&&) = delete;
+  ~data_file();
+
+  // Appends the bytes at the end of the file in one write, so that two clerks entering at
+  // once never interleave, and a record is on disk as soon as it is held. False when not
+  // every byte could be written.
+  bool append(std::string_view bytes);
+  int fd() const { return fd_; }
+
+ private:
+  explicit data_file(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+// Tells the clerk the data file cannot be opened and ends the process with the status.
+[[noreturn]] void cannot_open_file(console& con, int status);

@@ -1,0 +1,8 @@
+// What every edition's main does around its menu loop.
+#pragma once
+
+#include "console.h"
+
+// Runs the dialogue on standard input and output and returns the exit status: 0 when the
+// dialogue returns or input ends, 1 when standard output cannot be written.
+int run_dialogue(void (&dialogue)(console&));

@@ -1,0 +1,37 @@
+#include "query.h"
+
+#include <span>
+
+#include "ask.h"
+#include "texts.h"
+
+namespace {
+
+void read_search_text(console& con, std::string_view prompt, std::size_t capacity, query& q) {
+  con.put(prompt);
+  con.drop_char();  // normally the line end after the mode
+  q.text_fits = con.read_line(std::span(q.text).first(capacity)) == read_status::ok;
+}
+
+}  // namespace
+
+std::optional<query> ask_query(console& con, std::int32_t mode) {
+  query q{mode, 0, {}, true};
+  switch (mode) {
+    case 1: read_search_text(con, prompt_search_education, education_capacity, q); break;
+    case 2: q.number = ask_int(con, prompt_search_number); break;
+    case 3: read_search_text(con, prompt_search_name, name_capacity, q); break;
+    default: return std::nullopt;
+  }
+  return q;
+}
+
+bool matches(const query& q, const staff_info& record) {
+  const std::string_view text = field_text(q.text);
+  switch (q.mode) {
+    case 1: return q.text_fits && field_text(record.education) == text;
+    case 2: return record.number == q.number;
+    case 3: return q.text_fits && field_text(record.name) == text;
+    default: return false;
+  }
+}

@@ -1,0 +1,23 @@
+// The search question shared by the second and full editions: which field, and the value
+// that a record's field must equal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "console.h"
+#include "staff_info.h"
+
+struct query {
+  std::int32_t mode;  // 1 education, 2 staff number, 3 name
+  std::int32_t number;
+  std::array<char, education_capacity> text;  // large enough for every searched field
+  bool text_fits;  // a text too long for the field (or holding a zero byte) matches nothing
+};
+
+// Prints the mode's prompt and reads what to look for; nothing at all for other modes.
+std::optional<query> ask_query(console& con, std::int32_t mode);
+
+// Whole-text, byte-for-byte equality, or equal staff numbers.
+bool matches(const query& q, const staff_info& record);

@@ -1,0 +1,17 @@
+// Texts of the full edition, staff_v3. What it shares with the second edition is in
+// common/texts.h.
+#pragma once
+
+#include <string_view>
+
+#include "../common/texts.h"
+
+static_assert(sizeof("主") == 3, "dialogue texts must be compiled to GBK (-fexec-charset=GBK)");
+
+inline constexpr std::string_view menu = "主菜单:\n请选择您需要的功能:\n录入职工信息请按：1\n浏览职工信息请按: 2\n查询职工信息请按：3\n删除、修改职工信息请按： 4\n读取当前文件内容请按： 5\n退出请按：0\n";
+
+inline constexpr std::string_view prompt_continue = "结束请按：o\n";
+
+inline constexpr std::string_view label_slot_index = "该对象的i值为：";
+inline constexpr std::string_view prompt_slot_index = "请输入想要执行操作对象的i值：\n";
+inline constexpr std::string_view msg_no_such_slot = "没有这个i值的记录，未作任何修改。\n";

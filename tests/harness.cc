@@ -1,0 +1,142 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// No dialogue of the tests takes more than a moment; a program still running after this
+// has hung, and is killed so that the suite itself never hangs.
+constexpr auto time_bound = std::chrono::seconds(60);
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spill(const fs::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string convert(const char* to, const char* from, std::string_view in, bool escape) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
+  std::string out;
+  char* src = const_cast<char*>(in.data());
+  std::size_t left = in.size();
+  char buf[256];
+  while (left > 0) {
+    char* dst = buf;
+    std::size_t room = sizeof buf;
+    const std::size_t r = iconv(cd, &src, &left, &dst, &room);
+    out.append(buf, static_cast<std::size_t>(dst - buf));
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      if (!escape) {
+        iconv_close(cd);
+        throw std::runtime_error("text cannot be converted: " + std::string(in));
+      }
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\x%02X", static_cast<unsigned char>(*src));
+      out += esc;
+      ++src;
+      --left;
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+}  // namespace
+
+std::string gbk(std::string_view utf8) { return convert("GBK", "UTF-8", utf8, false); }
+
+std::string readable(std::string_view gbk_bytes) {
+  return convert("UTF-8", "GBK", gbk_bytes, true);
+}
+
+run_result run(const std::string& program, std::string_view input, const run_options& opts) {
+  char tmpl[] = "/tmp/staff-test-XXXXXX";
+  const fs::path top = mkdtemp(tmpl);
+  const fs::path work = top / "work";
+  fs::create_directory(work);
+  fs::permissions(top, fs::perms::all);
+  fs::permissions(work, fs::perms::all);
+  const fs::path data = work / "tarvik.txt";
+  if (opts.file_before) spill(data, *opts.file_before);
+  if (opts.setup) opts.setup(work);
+  spill(top / "input", input);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(work.c_str()) != 0) _exit(126);
+    const int in = open((top / "input").c_str(), O_RDONLY);
+    const int out = open((top / "screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open((top / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, 0), dup2(out, 1), dup2(err, 2);
+    if (opts.as_user && (setgid(*opts.as_user) != 0 || setuid(*opts.as_user) != 0)) _exit(126);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  run_result r;
+  int wstatus = 0;
+  const auto deadline = std::chrono::steady_clock::now() + time_bound;
+  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      r.hung = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.screen = slurp(top / "screen");
+  r.errors = slurp(top / "errors");
+  std::error_code ec;
+  if (fs::is_regular_file(data, ec)) r.file = slurp(data);
+  fs::remove_all(top, ec);
+  return r;
+}
+
+void check_transcript(const std::string& program, const transcript_case& c) {
+  SCOPED_TRACE(c.name);
+  run_options opts;
+  if (c.file_before) opts.file_before = gbk(*c.file_before);
+  const run_result r = run(program, gbk(c.input), opts);
+  EXPECT_FALSE(r.hung);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(r.status, c.status);
+  const std::string expected = gbk(c.screen);
+  if (r.screen != expected) {
+    spill(fs::path(STAFF_TEST_OUTPUT_DIR) / (c.name + ".actual"), readable(r.screen));
+    EXPECT_EQ(readable(r.screen), readable(expected)) << "screen differs; actual screen in "
+                                                      << STAFF_TEST_OUTPUT_DIR << "/" << c.name
+                                                      << ".actual";
+  }
+  if (c.file_after) {
+    ASSERT_TRUE(r.file.has_value()) << "no tarvik.txt after the run";
+    EXPECT_EQ(readable(*r.file), readable(gbk(*c.file_after)));
+    EXPECT_EQ(*r.file, gbk(*c.file_after));
+  }
+  if (c.file_absent_after) {
+    EXPECT_FALSE(r.file.has_value()) << "tarvik.txt was created";
+  }
+}

@@ -1,0 +1,50 @@
+// Drives the real programs: stdin bytes in; screen bytes, exit status and tarvik.txt out.
+// Transcripts are written in UTF-8 and converted to GBK here, so tests read like the screen.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+struct run_options {
+  std::optional<std::string> file_before = {};  // raw bytes of tarvik.txt before the run
+  // Prepares the fresh working directory further (links, directories, modes).
+  std::function<void(const std::filesystem::path& work)> setup = {};
+  // Runs the program as this user id (when the test runs as root), for permission cases.
+  std::optional<unsigned> as_user = {};
+};
+
+struct run_result {
+  std::string screen;               // every byte written to standard output
+  std::string errors;               // standard error: sanitizer reports land here
+  int status = -1;                  // exit status, or 128 + signal
+  bool hung = false;                // killed after the time bound
+  std::optional<std::string> file;  // tarvik.txt afterwards, if it is a readable file
+};
+
+run_result run(const std::string& program, std::string_view input, const run_options& opts = {});
+
+// UTF-8 to GBK, and GBK back to readable UTF-8 with undecodable bytes shown as \xNN.
+std::string gbk(std::string_view utf8);
+std::string readable(std::string_view gbk_bytes);
+
+// One transcript: what the clerk types and sees, and the data file before and after.
+struct transcript_case {
+  std::string name;    // the test's name: CamelCase, letters and digits only
+  std::string input;   // what the clerk types, UTF-8
+  std::string screen;  // every byte the clerk sees, in order, UTF-8
+  int status = 0;
+  std::optional<std::string> file_before = {}, file_after = {};  // tarvik.txt, UTF-8
+  bool file_absent_after = false;  // no tarvik.txt may exist afterwards
+};
+
+inline std::ostream& operator<<(std::ostream& os, const transcript_case& c) {
+  return os << c.name;
+}
+
+// Runs the case and compares every byte; on a mismatch the actual screen is also written
+// to <build>/tests/<name>.actual for diffing.
+void check_transcript(const std::string& program, const transcript_case& c);
