@@ -1,0 +1,247 @@
+// The console reader: each case states the value read and what is still pending after it.
+#include "console.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "harness.h"
+#include "number_text.h"
+
+namespace {
+
+// A console reading the given bytes from a memory file and writing into another.
+class fixture {
+ public:
+  explicit fixture(std::string_view input)
+      : in_(memfd_create("in", 0)), out_(memfd_create("out", 0)), con_(in_, out_) {
+    EXPECT_EQ(write(in_, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    lseek(in_, 0, SEEK_SET);
+  }
+  ~fixture() { close(in_), close(out_); }
+  console& con() { return con_; }
+
+  // Everything not read yet.
+  std::string pending() {
+    std::string rest;
+    try {
+      for (;;) rest += con_.read_char();
+    } catch (const end_of_input&) {
+    }
+    return rest;
+  }
+  std::string screen() {
+    con_.flush();
+    std::string s(static_cast<std::size_t>(lseek(out_, 0, SEEK_END)), '\0');
+    EXPECT_EQ(pread(out_, s.data(), s.size(), 0), static_cast<ssize_t>(s.size()));
+    return s;
+  }
+
+ private:
+  int in_, out_;
+  console con_;
+};
+
+struct int_case {
+  const char* name;
+  std::string input;
+  read_status status;
+  std::int32_t value;  // when ok
+  std::string pending;
+};
+
+const int_case int_cases[] = {
+    {"Plain", "42\n", read_status::ok, 42, "\n"},
+    {"SkipsWhiteSpaceAndLineEnds", " \n\t\r\n-17 x", read_status::ok, -17, " x"},
+    {"PlusSign", "+7\n", read_status::ok, 7, "\n"},
+    {"LeadingZeros", "007", read_status::ok, 7, ""},
+    {"TextAfterNumberStaysPending", "1001 张三\n", read_status::ok, 1001, " 张三\n"},
+    {"Largest", "2147483647\n", read_status::ok, 2147483647, "\n"},
+    {"Smallest", "-2147483648\n", read_status::ok, INT32_MIN, "\n"},
+    {"OneAboveLargest", "2147483648\n", read_status::out_of_range, 0, "\n"},
+    {"OneBelowSmallest", "-2147483649 z\n", read_status::out_of_range, 0, " z\n"},
+    {"TwoHundredDigits", std::string(200, '9') + "\n", read_status::out_of_range, 0, "\n"},
+    {"ManyLeadingZeros", std::string(200, '0') + "12\n", read_status::ok, 12, "\n"},
+    {"SignAlone", "-\n", read_status::not_a_number, 0, "\n"},
+    {"SignThenSpace", "+ 5\n", read_status::not_a_number, 0, " 5\n"},
+    {"Letters", "abc\n", read_status::not_a_number, 0, "abc\n"},
+    {"PointIsNotInteger", ".5\n", read_status::not_a_number, 0, ".5\n"},
+};
+
+class ReadInt : public testing::TestWithParam<int_case> {};
+
+TEST_P(ReadInt, ValueAndPending) {
+  const int_case& c = GetParam();
+  fixture f(c.input);
+  std::int32_t value = -1;
+  EXPECT_EQ(f.con().read_int(value), c.status);
+  if (c.status == read_status::ok) {
+    EXPECT_EQ(value, c.value);
+  }
+  EXPECT_EQ(f.pending(), c.pending);
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, ReadInt, testing::ValuesIn(int_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct wage_case {
+  const char* name;
+  std::string input;
+  read_status status;
+  double value;
+  std::string pending;
+};
+
+const wage_case wage_cases[] = {
+    {"Whole", "3000\n", read_status::ok, 3000, "\n"},
+    {"Fraction", "1234.5678901x", read_status::ok, 1234.5678901, "x"},
+    {"Negative", "-0.5\n", read_status::ok, -0.5, "\n"},
+    {"PlusSign", "+2.5\n", read_status::ok, 2.5, "\n"},
+    {"NoIntegerPart", ".5\n", read_status::ok, 0.5, "\n"},
+    {"NoFraction", "5.\n", read_status::ok, 5, "\n"},
+    {"Exponent", "1e3\n", read_status::ok, 1000, "\n"},
+    {"SignedExponent", "25E-1 \n", read_status::ok, 2.5, " \n"},
+    {"ExponentWithoutDigits", "1ex\n", read_status::not_a_number, 0, "x\n"},
+    {"PointAlone", ".x\n", read_status::not_a_number, 0, "x\n"},
+    {"SignAlone", "-\n", read_status::not_a_number, 0, "\n"},
+    {"Letters", "abc\n", read_status::not_a_number, 0, "abc\n"},
+    {"InfinityIsNoWage", "inf\n", read_status::not_a_number, 0, "inf\n"},
+    {"NanIsNoWage", "nan\n", read_status::not_a_number, 0, "nan\n"},
+    {"TooLarge", "1e999\n", read_status::out_of_range, 0, "\n"},
+    {"TooSmall", "1e-999\n", read_status::out_of_range, 0, "\n"},
+    {"OverlongNumeral", std::string(300, '1') + "\n", read_status::too_long, 0, "\n"},
+};
+
+class ReadWage : public testing::TestWithParam<wage_case> {};
+
+TEST_P(ReadWage, ValueAndPending) {
+  const wage_case& c = GetParam();
+  fixture f(c.input);
+  double value = -1;
+  EXPECT_EQ(f.con().read_wage(value), c.status);
+  if (c.status == read_status::ok) {
+    EXPECT_EQ(value, c.value);
+  }
+  EXPECT_EQ(f.pending(), c.pending);
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, ReadWage, testing::ValuesIn(wage_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct line_case {
+  const char* name;
+  std::string input;
+  read_status status;
+  std::string text;  // what the field holds when ok
+  std::string pending;
+};
+
+// A field of capacity 4: three bytes of text and the terminating zero.
+const line_case line_cases[] = {
+    {"Fits", "abc\nrest", read_status::ok, "abc", "rest"},
+    {"Empty", "\nrest", read_status::ok, "", "rest"},
+    {"SpacesKept", " a \n", read_status::ok, " a ", ""},
+    {"OneChineseCharacterAndOneByte", gbk("男a\n"), read_status::ok, gbk("男a"), ""},
+    {"CarriageReturnIsPartOfTheText", "ab\r\n", read_status::ok, "ab\r", ""},
+    {"LastLineWithoutLineEnd", "ab", read_status::ok, "ab", ""},
+    {"OneByteTooLong", "abcd\nrest", read_status::too_long, "", "rest"},
+    {"HundredThousandBytes", std::string(100000, 'x') + "\nrest", read_status::too_long, "", "rest"},
+    {"ZeroByte", std::string("a\0b\nrest", 8), read_status::has_nul, "", "rest"},
+};
+
+class ReadLine : public testing::TestWithParam<line_case> {};
+
+TEST_P(ReadLine, TextAndPending) {
+  const line_case& c = GetParam();
+  fixture f(c.input);
+  std::array<char, 4> field;
+  field.fill('#');
+  EXPECT_EQ(f.con().read_line(field), c.status);
+  EXPECT_NE(std::find(field.begin(), field.end(), '\0'), field.end()) << "field not terminated";
+  if (c.status == read_status::ok) {
+    EXPECT_EQ(std::string(field.data()), c.text);
+  }
+  EXPECT_EQ(f.pending(), c.pending);
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, ReadLine, testing::ValuesIn(line_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Console, EndOfInputIsThrownByEveryReadThatNeedsAByte) {
+  for (const char* input : {"", " \n\t", "-", "+"}) {
+    SCOPED_TRACE(input);
+    std::int32_t i;
+    double d;
+    EXPECT_THROW(fixture(input).con().read_int(i), end_of_input);
+    EXPECT_THROW(fixture(input).con().read_wage(d), end_of_input);
+  }
+  std::array<char, 4> field;
+  EXPECT_THROW(fixture("").con().read_line(field), end_of_input);
+  EXPECT_THROW(fixture("").con().read_char(), end_of_input);
+  EXPECT_THROW(fixture("").con().drop_char(), end_of_input);
+  EXPECT_NO_THROW(fixture("").con().discard_line());
+}
+
+TEST(Console, SingleBytesAndLines) {
+  fixture f("\nab\ncd\nef");
+  EXPECT_EQ(f.con().read_char(), '\n');  // white space is not skipped
+  f.con().drop_char();
+  f.con().discard_line();  // "b\n"
+  EXPECT_EQ(f.pending(), "cd\nef");
+
+  fixture g("no line end");
+  g.con().discard_line();
+  EXPECT_EQ(g.pending(), "");
+}
+
+TEST(Console, LongLinesAcrossManyBuffersAreReadWhole) {
+  const std::string line = std::string(300000, 'y') + "\n";
+  fixture f(line + "abc\n" + line + "7\n");
+  std::array<char, 16> field;
+  EXPECT_EQ(f.con().read_line(field), read_status::too_long);
+  EXPECT_EQ(f.con().read_line(field), read_status::ok);
+  EXPECT_STREQ(field.data(), "abc");
+  f.con().discard_line();
+  std::int32_t v = 0;
+  EXPECT_EQ(f.con().read_int(v), read_status::ok);
+  EXPECT_EQ(v, 7);
+}
+
+// The C library is the reference for how numbers are spelled.
+TEST(NumberText, WagesMatchPrintfFixed) {
+  const double wages[] = {0.0,       -0.0,        0.5,         12.5,         2.5,
+                          3000,      800.5,       1234.5678901, 0.0000005,   0.0000015,
+                          2.0000005, -0.0000004,  123456789,   1e20,         -9999999.999999,
+                          99999999.999999, 1e300, DBL_MAX,     DBL_MIN,      -DBL_TRUE_MIN,
+                          0.1 + 0.2, 1.0 / 3,     2.675,       1e-7};
+  for (double w : wages) {
+    char expected[400];
+    std::snprintf(expected, sizeof expected, "%f", w);
+    EXPECT_EQ(fixed6_text(w).view(), expected) << w;
+  }
+}
+
+TEST(NumberText, IntegersMatchPrintf) {
+  for (std::int64_t v : {std::int64_t{0}, std::int64_t{-5}, std::int64_t{1001},
+                         std::int64_t{INT32_MAX}, std::int64_t{INT32_MIN}}) {
+    EXPECT_EQ(int_text(v).view(), std::to_string(v));
+  }
+}
+
+TEST(Console, PaddingAndLargeOutput) {
+  fixture f("");
+  f.con().put_right(6, "ab");
+  f.con().put_left(4, "c");
+  f.con().put_right(2, "long");
+  f.con().put_left(40, "");
+  const std::string big(200000, 'z');  // larger than the output buffer
+  f.con().put(big);
+  EXPECT_EQ(f.screen(), "    abc   long" + std::string(40, ' ') + big);
+}
+
+}  // namespace
