@@ -1,0 +1,18 @@
+// The operations of the second edition's main menu, one per option.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "console.h"
+#include "staff_info.h"
+
+// Option 1: batches of n records, each appended to the data file as its record text.
+void staff_new(console& con, staff_register& reg, std::int32_t n);
+// Option 3: shows the first held record whose field equals what the clerk types and returns
+// its slot; no slot when nothing matches or the mode names no field.
+std::optional<std::int32_t> staff_search(console& con, const staff_register& reg,
+                                         std::int32_t mode);
+// Option 4: find by staff number or name, confirm, then delete (action 1) or modify
+// (action 2) the record found. The clerk never handles a slot index.
+void staff_DELandMOD(console& con, staff_register& reg, std::int32_t action);
