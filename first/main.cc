@@ -1,0 +1,105 @@
+// staff_v1, the first edition of the staff register: batches of records in memory only.
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "ask.h"
+#include "program.h"
+#include "staff_info.h"
+#include "texts.h"
+
+namespace {
+
+// The register of this run: static, so every slot starts zero-filled. Nothing is ever
+// saved.
+staff_register staffs;
+
+// The text a field holds, up to its terminating zero byte.
+template <std::size_t N>
+std::string_view field_text(const std::array<char, N>& field) {
+  return {field.data(), strnlen(field.data(), N)};
+}
+
+// The byte dropped after the staff number, the age and the wage is normally its line end,
+// so the text that follows starts on a fresh line; anything typed right after the number
+// is dropped instead.
+void enter_record(console& con, staff_info& slot) {
+  slot.number = ask_int(con, prompt_number);
+  con.drop_char();
+  ask_text(con, prompt_name, slot.name);
+  ask_text(con, prompt_sex, slot.sex);
+  slot.age = ask_int(con, prompt_age);
+  con.drop_char();
+  ask_text(con, prompt_education, slot.education);
+  slot.wage = ask_int(con, prompt_wage);
+  con.drop_char();
+  ask_text(con, prompt_address, slot.address);
+  slot.phone = ask_int(con, prompt_phone);  // its line end is skipped by the next number
+}
+
+// Every batch overwrites slots 0 to n - 1; what earlier batches left above stays there.
+void staff_new(console& con, staff_register& reg, std::int32_t n) {
+  for (std::int32_t i = 0; i < n; ++i) enter_record(con, reg[static_cast<std::size_t>(i)]);
+}
+
+// Eight unlabelled lines per record, nothing between records.
+void staff_look(console& con, const staff_register& reg, std::int32_t n) {
+  n = std::min(n, max_staffs);  // never past the table
+  for (std::int32_t i = 0; i < n; ++i) {
+    const staff_info& r = reg[static_cast<std::size_t>(i)];
+    con.put_int(r.number), con.put(line_end);
+    con.put(field_text(r.name)), con.put(line_end);
+    con.put(field_text(r.sex)), con.put(line_end);
+    con.put_int(r.age), con.put(line_end);
+    con.put(field_text(r.education)), con.put(line_end);
+    con.put_int(r.wage), con.put(line_end);
+    con.put(field_text(r.address)), con.put(line_end);
+    con.put_int(r.phone), con.put(line_end);
+  }
+}
+
+// This edition only asks the first question of a search; no record is examined, and
+// nothing is read after it.
+void staff_search(console& con, const staff_register& /*reg*/, std::int32_t mode) {
+  if (mode == 1) con.put(prompt_search_education);
+}
+
+// A batch larger than the register is refused whole, so the last batch size never claims
+// more slots than exist.
+void take_batch(console& con, staff_register& reg, std::int32_t& last_batch) {
+  const std::int32_t n = ask_int(con, prompt_batch_size);
+  if (n > max_staffs) {
+    con.put(msg_batch_too_big);
+    return;
+  }
+  last_batch = n;
+  staff_new(con, reg, n);
+}
+
+void dialogue(console& con) {
+  std::int32_t last_batch = 0;  // the size typed for the most recent batch
+  for (;;) {
+    switch (ask_int(con, menu)) {
+      case 1:
+        take_batch(con, staffs, last_batch);
+        break;
+      case 2:
+        staff_look(con, staffs, last_batch);
+        break;
+      case 3:
+        staff_search(con, staffs, ask_int(con, menu_search_mode));
+        break;
+      case 4:
+        ask_int(con, menu_action);
+        break;  // the choice is read; this edition deletes and modifies nothing
+      case 0:
+        return;
+      default:
+        break;  // any other choice brings the menu back
+    }
+  }
+}
+
+}  // namespace
+
+int main() { return run_dialogue(dialogue); }
