@@ -43,13 +43,11 @@ const std::string too_long_15 = "输入过长：最多 15 个字节（一个汉�
 const std::string too_long_31 = "输入过长：最多 31 个字节（一个汉字占 2 个字节），请重新输入。\n";
 const std::string batch_too_big = "一批最多录入 9000 名职工，这一批没有录入。\n";
 
-// Typed records, and how display shows them: eight bare lines each.
-const std::string zhang_typed = "1001\n张三\n男\n30\n本科\n5000\n北京 海淀区\n13800\n";
-const std::string zhang_shown = "1001\n张三\n男\n30\n本科\n5000\n北京 海淀区\n13800\n";
-const std::string li_typed = "-1002\n李四\n女\n-4\n\n-1\n\n-7\n";
-const std::string li_shown = "-1002\n李四\n女\n-4\n\n-1\n\n-7\n";
-const std::string wang_typed = "1003\n王五\n男\n41\n硕士\n7000\n上海\n555\n";
-const std::string wang_shown = "1003\n王五\n男\n41\n硕士\n7000\n上海\n555\n";
+// Records as typed, one field a line. Display shows each back as exactly these eight bare
+// lines: empty texts as empty lines, negative numbers with their sign.
+const std::string zhang = "1001\n张三\n男\n30\n本科\n5000\n北京 海淀区\n13800\n";
+const std::string li = "-1002\n李四\n女\n-4\n\n-1\n\n-7\n";
+const std::string wang = "1003\n王五\n男\n41\n硕士\n7000\n上海\n555\n";
 
 class StaffV1 : public testing::TestWithParam<transcript_case> {};
 
@@ -76,9 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Menu, StaffV1, testing::ValuesIn(menu_cases),
 
 const transcript_case entry_cases[] = {
     {.name = "BatchIsShownBack",
-     .input = "1\n2\n" + zhang_typed + li_typed + "2\n0\n",
-     .screen = menu + batch_size + record_questions + record_questions + menu + zhang_shown +
-               li_shown + menu},
+     .input = "1\n2\n" + zhang + li + "2\n0\n",
+     .screen = menu + batch_size + record_questions + record_questions + menu + zhang + li + menu},
     {.name = "BatchOfZeroAsksNothing",
      .input = "1\n0\n2\n0\n",
      .screen = menu + batch_size + menu + menu},
@@ -86,13 +83,11 @@ const transcript_case entry_cases[] = {
      .input = "1\n-3\n2\n0\n",
      .screen = menu + batch_size + menu + menu},
     {.name = "DisplayShowsOnlyTheLastBatch",
-     .input = "1\n3\n" + zhang_typed + li_typed + wang_typed + "1\n2\n" + wang_typed + zhang_typed +
-              "2\n0\n",
+     .input = "1\n3\n" + zhang + li + wang + "1\n2\n" + wang + zhang + "2\n0\n",
      .screen = menu + batch_size + record_questions + record_questions + record_questions + menu +
-               batch_size + record_questions + record_questions + menu + wang_shown + zhang_shown +
-               menu},
+               batch_size + record_questions + record_questions + menu + wang + zhang + menu},
     {.name = "EmptyBatchAfterABatchShowsNothing",
-     .input = "1\n1\n" + zhang_typed + "1\n0\n2\n0\n",
+     .input = "1\n1\n" + zhang + "1\n0\n2\n0\n",
      .screen = menu + batch_size + record_questions + menu + batch_size + menu + menu},
     // The space is the byte dropped after the number, so the name is the empty rest of that
     // line and the next line typed is the sex.
@@ -112,9 +107,9 @@ const transcript_case entry_cases[] = {
                std::string(31, 'e') + "\n3\n" + std::string(15, 'a') + "地址地址地址地址\n4\n" +
                menu},
     {.name = "BatchAboveTheRegisterIsRefused",
-     .input = "1\n1\n" + zhang_typed + "1\n9001\n2\n0\n",
+     .input = "1\n1\n" + zhang + "1\n9001\n2\n0\n",
      .screen = menu + batch_size + record_questions + menu + batch_size + batch_too_big + menu +
-               zhang_shown + menu},
+               zhang + menu},
     {.name = "HugeBatchIsRefused",
      .input = "1\n2147483647\n2\n0\n",
      .screen = menu + batch_size + batch_too_big + menu + menu},
@@ -184,8 +179,9 @@ TEST(StaffV1Register, BatchOfNineThousandFillsEverySlot) {
   std::string shown;
   for (int i = 1; i <= 9000; ++i) {
     const std::string n = std::to_string(i);
-    input += n + "\nn" + n + "\nm\n" + n + "\ne\n" + n + "\na\n" + n + "\n";
-    shown += n + "\nn" + n + "\nm\n" + n + "\ne\n" + n + "\na\n" + n + "\n";
+    const std::string record = n + "\nn" + n + "\nm\n" + n + "\ne\n" + n + "\na\n" + n + "\n";
+    input += record;
+    shown += record;
   }
   input += "2\n0\n";
   std::string questions;
