@@ -232,6 +232,19 @@ TEST(StaffV2Failures, FailedWriteIsToldAndTheRecordStaysHeld) {
                          "7" + menu + li_shown + menu)));
 }
 
+// A directory in the file's place can be neither opened nor replaced: entry ends the
+// program before any prompt, without a line end, and with status 0.
+TEST(StaffV2Failures, DataFileThatCannotBeOpenedEndsTheProgram) {
+  run_options opts;
+  opts.setup = [](const std::filesystem::path& work) {
+    std::filesystem::create_directory(work / "tarvik.txt");
+  };
+  const run_result r = run(STAFF_V2, gbk("1\n1\n" + li_typed + "n\n0\n"), opts);
+  EXPECT_FALSE(r.hung);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readable(r.screen), readable(gbk(menu + ask_batch + "Cannot open file")));
+}
+
 TEST(StaffV2Failures, FullRegisterEndsTheEntryAtOnce) {
   transcript_case c{
       .name = "FullRegisterEndsTheEntryAtOnce", .input = "1\n9001\n", .screen = menu + ask_batch};
