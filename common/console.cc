@@ -11,7 +11,9 @@
 namespace {
 
 // White space as the C library's number conversions skip it.
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -139,8 +141,8 @@ read_status console::read_line(std::span<char> field) {
     const char* start = in_.data() + in_pos_;
     const std::size_t avail = in_len_ - in_pos_;
     const void* eol = std::memchr(start, '\n', avail);
-    const std::size_t len = eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - start)
-                                : avail;
+    const std::size_t len =
+        eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - start) : avail;
     if (std::memchr(start, '\0', len)) nul = true;
     const std::size_t keep = std::min(len, room - n);
     std::memcpy(field.data() + n, start, keep);

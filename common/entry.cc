@@ -51,6 +51,6 @@ void enter_batches(console& con, staff_register& reg, std::int32_t n,
       con.discard_line();  // the rest of the telephone number's line
       go_on = con.read_char();
     }
-  }  // the data file is closed here
+  }                                   // the data file is closed here
   con.put_int(reg.staffs[0].number);  // no line end: the menu follows on the same line
 }

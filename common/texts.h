@@ -9,7 +9,8 @@ inline constexpr std::string_view line_end = "\n";
 
 // The main menu's questions for the number each option needs.
 inline constexpr std::string_view prompt_batch_size = "请输入输入职工个数:\n";
-inline constexpr std::string_view menu_search_mode = "输入职工学历查询请按：1\n输入职工工号查询：2\n输入职工姓名查询：3\n";
+inline constexpr std::string_view menu_search_mode =
+    "输入职工学历查询请按：1\n输入职工工号查询：2\n输入职工姓名查询：3\n";
 inline constexpr std::string_view menu_action = "删除信息请按：1\n修改信息请按：2\n";
 
 // The record display block.
@@ -32,8 +33,10 @@ inline constexpr std::string_view prompt_wage = "请输入工资：\n";
 inline constexpr std::string_view prompt_address = "请输入地址：\n";
 inline constexpr std::string_view prompt_phone = "请输入电话：\n";
 
-inline constexpr std::string_view msg_register_full = "登记表已满（最多 9000 条记录），本次录入结束。\n";
-inline constexpr std::string_view msg_write_failed = "写入数据文件 tarvik.txt 失败：这条记录只保存在内存中。\n";
+inline constexpr std::string_view msg_register_full =
+    "登记表已满（最多 9000 条记录），本次录入结束。\n";
+inline constexpr std::string_view msg_write_failed =
+    "写入数据文件 tarvik.txt 失败：这条记录只保存在内存中。\n";
 
 // Search.
 inline constexpr std::string_view prompt_search_education = "输入职工学历:\n";
@@ -42,9 +45,11 @@ inline constexpr std::string_view prompt_search_name = "输入职工姓名:\n";
 inline constexpr std::string_view msg_not_found = "查询失败\n";
 
 // Delete and modify.
-inline constexpr std::string_view menu_query = "请选择要删除和修改对象的查询信息：\n1.职工号\n2.姓名\n3.退出\n";
+inline constexpr std::string_view menu_query =
+    "请选择要删除和修改对象的查询信息：\n1.职工号\n2.姓名\n3.退出\n";
 inline constexpr std::string_view prompt_confirm = "是否继续执行操作:1.是2.否\n";
-inline constexpr std::string_view menu_field = "请输入想要修改的信息：1.职工号2.姓名3.性别4.年龄5.学历6.工资7.地址8.号码9.退出\n";
+inline constexpr std::string_view menu_field =
+    "请输入想要修改的信息：1.职工号2.姓名3.性别4.年龄5.学历6.工资7.地址8.号码9.退出\n";
 
 // Said when the data file cannot be opened; deliberately without a line end.
 inline constexpr std::string_view msg_cannot_open = "Cannot open file";

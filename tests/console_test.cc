@@ -150,7 +150,8 @@ const line_case line_cases[] = {
     {"CarriageReturnIsPartOfTheText", "ab\r\n", read_status::ok, "ab\r", ""},
     {"LastLineWithoutLineEnd", "ab", read_status::ok, "ab", ""},
     {"OneByteTooLong", "abcd\nrest", read_status::too_long, "", "rest"},
-    {"HundredThousandBytes", std::string(100000, 'x') + "\nrest", read_status::too_long, "", "rest"},
+    {"HundredThousandBytes", std::string(100000, 'x') + "\nrest", read_status::too_long, "",
+     "rest"},
     {"ZeroByte", std::string("a\0b\nrest", 8), read_status::has_nul, "", "rest"},
 };
 
@@ -214,11 +215,30 @@ TEST(Console, LongLinesAcrossManyBuffersAreReadWhole) {
 
 // The C library is the reference for how numbers are spelled.
 TEST(NumberText, WagesMatchPrintfFixed) {
-  const double wages[] = {0.0,       -0.0,        0.5,         12.5,         2.5,
-                          3000,      800.5,       1234.5678901, 0.0000005,   0.0000015,
-                          2.0000005, -0.0000004,  123456789,   1e20,         -9999999.999999,
-                          99999999.999999, 1e300, DBL_MAX,     DBL_MIN,      -DBL_TRUE_MIN,
-                          0.1 + 0.2, 1.0 / 3,     2.675,       1e-7};
+  const double wages[] = {0.0,
+                          -0.0,
+                          0.5,
+                          12.5,
+                          2.5,
+                          3000,
+                          800.5,
+                          1234.5678901,
+                          0.0000005,
+                          0.0000015,
+                          2.0000005,
+                          -0.0000004,
+                          123456789,
+                          1e20,
+                          -9999999.999999,
+                          99999999.999999,
+                          1e300,
+                          DBL_MAX,
+                          DBL_MIN,
+                          -DBL_TRUE_MIN,
+                          0.1 + 0.2,
+                          1.0 / 3,
+                          2.675,
+                          1e-7};
   for (double w : wages) {
     char expected[400];
     std::snprintf(expected, sizeof expected, "%f", w);

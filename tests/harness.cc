@@ -127,9 +127,9 @@ void check_transcript(const std::string& program, const transcript_case& c) {
   const std::string expected = gbk(c.screen);
   if (r.screen != expected) {
     spill(fs::path(STAFF_TEST_OUTPUT_DIR) / (c.name + ".actual"), readable(r.screen));
-    EXPECT_EQ(readable(r.screen), readable(expected)) << "screen differs; actual screen in "
-                                                      << STAFF_TEST_OUTPUT_DIR << "/" << c.name
-                                                      << ".actual";
+    EXPECT_EQ(readable(r.screen), readable(expected))
+        << "screen differs; actual screen in " << STAFF_TEST_OUTPUT_DIR << "/" << c.name
+        << ".actual";
   }
   if (c.file_after) {
     ASSERT_TRUE(r.file.has_value()) << "no tarvik.txt after the run";

@@ -1,0 +1,286 @@
+// The full edition's record entry, display and the record lines it appends to tarvik.txt.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+const std::string menu =
+    "主菜单:\n"
+    "请选择您需要的功能:\n"
+    "录入职工信息请按：1\n"
+    "浏览职工信息请按: 2\n"
+    "查询职工信息请按：3\n"
+    "删除、修改职工信息请按： 4\n"
+    "读取当前文件内容请按： 5\n"
+    "退出请按：0\n";
+const std::string ask_batch = "请输入输入职工个数:\n";
+const std::string ask_number = "请输入职工号：\n";
+const std::string ask_name = "请输入姓名：\n";
+const std::string ask_sex = "请输入性别：\n";
+const std::string ask_age = "请输入年龄：\n";
+const std::string ask_education = "请输入学历：\n";
+const std::string ask_wage = "请输入工资：\n";
+const std::string ask_address = "请输入地址：\n";
+const std::string ask_phone = "请输入电话：\n";
+const std::string record_prompts =
+    ask_number + ask_name + ask_sex + ask_age + ask_education + ask_wage + ask_address + ask_phone;
+const std::string ask_end = "结束请按：o\n";
+
+const std::string need_int = "输入有误：这里需要一个整数，请重新输入。\n";
+const std::string int_range = "输入有误：整数须在 -2147483648 到 2147483647 之间，请重新输入。\n";
+const std::string need_number = "输入有误：这里需要一个数（例如 3000 或 2500.5），请重新输入。\n";
+const std::string number_range = "输入有误：这个数超出了可以保存的范围，请重新输入。\n";
+const std::string too_long_15 = "输入过长：最多 15 个字节（一个汉字占 2 个字节），请重新输入。\n";
+const std::string too_long_3 = "输入过长：最多 3 个字节（一个汉字占 2 个字节），请重新输入。\n";
+
+// The record most cases enter, as typed, as shown, and as its line in the data file.
+const std::string zhang_typed = "1001\n张三\n男\n30\n本科\n3000\n北京东路\n12345678\n";
+const std::string zhang_shown =
+    "职工号：1001\n"
+    "姓名: 张三\n"
+    "性别: 男\n"
+    "年龄: 30\n"
+    "学历: 本科\n"
+    "工资: 3000.000000\n"
+    "地址: 北京东路\n"
+    "号码：12345678\n";
+// 143 bytes in GBK: every column right-aligned to 16, 16, 10, 10, 30, 15, 30 and 15 bytes.
+const std::string zhang_line =
+    "            1001            张三        男        30                          本科    3000.000000                      北京东路       12345678\n";
+
+const std::string li_typed = "-5\n李四\n女\n41\n硕士\n0.5\n上海路\n-7\n";
+const std::string li_shown =
+    "职工号：-5\n"
+    "姓名: 李四\n"
+    "性别: 女\n"
+    "年龄: 41\n"
+    "学历: 硕士\n"
+    "工资: 0.500000\n"
+    "地址: 上海路\n"
+    "号码：-7\n";
+const std::string li_line =
+    "              -5            李四        女        41                          硕士       0.500000                        上海路             -7\n";
+
+class StaffV3Entry : public testing::TestWithParam<transcript_case> {};
+
+TEST_P(StaffV3Entry, Transcript) { check_transcript(STAFF_V3, GetParam()); }
+
+const transcript_case entry_cases[] = {
+    {.name = "OneRecordIsHeldWrittenAndShown",
+     .input = "1\n1\n" + zhang_typed + "o\n2\n0\n",
+     .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu + zhang_shown + menu,
+     .file_after = zhang_line},
+    {.name = "NegativeNumbersAndSmallWage",
+     .input = "1\n1\n" + li_typed + "o\n0\n",
+     .screen = menu + ask_batch + record_prompts + ask_end + "-5" + menu,
+     .file_after = li_line},
+    {.name = "AnswerEGoesOnWithAnotherBatchOfTheSameSize",
+     .input = "1\n1\n" + zhang_typed + "e\n" + li_typed + "o\n2\n0\n",
+     .screen = menu + ask_batch + record_prompts + ask_end + record_prompts + ask_end + "1001" +
+               menu + zhang_shown + li_shown + menu,
+     .file_after = zhang_line + li_line},
+    {.name = "OnlyLowerCaseEGoesOn",
+     .input = "1\n1\n" + zhang_typed + "E\n1\n1\n" + li_typed + "\n\n2\n0\n",
+     .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu + ask_batch +
+               record_prompts + ask_end + "1001" + menu + zhang_shown + li_shown + menu,
+     .file_after = zhang_line + li_line},
+    {.name = "OnlyOneByteIsReadAfterTheContinuationPrompt",
+     .input = "1\n1\n" + zhang_typed + "oops\n0\n",
+     .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu + need_int + menu,
+     .file_after = zhang_line},
+    {.name = "TwoEntriesAddAfterTheRecordsHeld",
+     .input = "1\n1\n" + li_typed + "o\n1\n1\n" + zhang_typed + "o\n2\n0\n",
+     .screen = menu + ask_batch + record_prompts + ask_end + "-5" + menu + ask_batch +
+               record_prompts + ask_end + "-5" + menu + li_shown + zhang_shown + menu,
+     .file_after = li_line + zhang_line},
+    {.name = "BatchOfZeroStillOpensTheFileAndAsks",
+     .input = "1\n0\ne\nx\n0\n",
+     .screen = menu + ask_batch + ask_end + ask_end + "0" + menu,
+     .file_after = ""},
+    {.name = "NegativeBatchAsksForNoRecord",
+     .input = "1\n-3\no\n2\n0\n",
+     .screen = menu + ask_batch + ask_end + "0" + menu + menu,
+     .file_after = ""},
+    {.name = "ExistingFileIsKeptAndAppendedTo",
+     .input = "1\n1\n" + zhang_typed + "o\n0\n",
+     .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu,
+     .file_before = li_line + "text of another form",
+     .file_after = li_line + "text of another form" + zhang_line},
+    {.name = "NumberAndNameOnOneLine",
+     .input = "1\n1\n1001 张三\n男\n30\n本科\n3000\n北京东路\n12345678\no\n0\n",
+     .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu,
+     .file_after = zhang_line},
+    {.name = "ByteAfterEachNumberIsDropped",
+     .input = "1\n1\n1001x张三\n男\n30y本科\n3000z北京东路\n12345678\no\n0\n",
+     .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu,
+     .file_after = zhang_line},
+    {.name = "EmptyTextsAndSpacesAreStoredAsTyped",
+     .input = "1\n1\n7\n\n \n0\n\n1e3\n 路 1 号 \n0\no\n2\n0\n",
+     .screen =
+         menu + ask_batch + record_prompts + ask_end + "7" + menu +
+         "职工号：7\n姓名: \n性别:  \n年龄: 0\n学历: \n工资: 1000.000000\n地址:  路 1 号 \n号码：0\n" +
+         menu,
+     // The empty name and education leave their columns all spaces.
+     .file_after = std::string(15, ' ') + "7" + std::string(16, ' ') + std::string(10, ' ') +
+                   std::string(9, ' ') + "0" + std::string(30, ' ') + "    1000.000000" +
+                   std::string(21, ' ') + " 路 1 号 " + std::string(14, ' ') + "0\n"},
+    {.name = "LongestTextsAreHeldWhole",
+     .input = "1\n1\n1\n欧阳东方明珠小a\n男a\n1\n" + std::string(29, 'e') + "\n1\n" +
+              std::string(27, 'a') + "路\n1\no\n0\n",
+     .screen = menu + ask_batch + record_prompts + ask_end + "1" + menu,
+     .file_after = "               1 欧阳东方明珠小a       男a         1 " + std::string(29, 'e') +
+                   "       1.000000 " + std::string(27, 'a') + "路              1\n"},
+    {.name = "WideValuesPushTheLineRight",
+     .input = "1\n1\n2147483647\n名\n男\n-2147483648\n学\n123456789\n址\n-2147483648\no\n0\n",
+     .screen = menu + ask_batch + record_prompts + ask_end + "2147483647" + menu,
+     .file_after =
+         "      2147483647              名        男-2147483648                            学123456789.000000                            址    -2147483648\n"},
+    {.name = "SixDecimalsRounded",
+     .input = "1\n1\n1\na\nb\n1\nc\n1234.5678901\nd\n1\no\n0\n",
+     .screen = menu + ask_batch + record_prompts + ask_end + "1" + menu,
+     .file_after =
+         "               1               a         b         1                             c    1234.567890                             d              1\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Entry, StaffV3Entry, testing::ValuesIn(entry_cases),
+                         [](const auto& p) { return p.param.name; });
+
+// Bad answers are refused with a message and asked for again; nothing of them is stored.
+const transcript_case bad_input_cases[] = {
+    {.name = "MenuChoiceNotANumber",
+     .input = "abc\n-\n0\n",
+     .screen = menu + need_int + menu + need_int + menu},
+    {.name = "MenuChoiceOutOfRange",
+     .input = "99999999999\n0\n",
+     .screen = menu + int_range + menu},
+    {.name = "BatchSizeNotANumber",
+     .input = "1\nx\n0\no\n0\n",
+     .screen = menu + ask_batch + need_int + ask_batch + ask_end + "0" + menu},
+    {.name = "StaffNumberAndPhoneRefused",
+     .input =
+         "1\n1\nabc 1\n1001\n张三\n男\n30\n本科\n3000\n北京东路\n12345678901\n12345678\no\n0\n",
+     .screen = menu + ask_batch + ask_number + need_int + record_prompts + int_range + ask_phone +
+               ask_end + "1001" + menu,
+     .file_after = zhang_line},
+    {.name = "WageRefused",
+     .input = "1\n1\n1001\n张三\n男\n30\n本科\nlots\n1e999\n3000\n北京东路\n12345678\no\n0\n",
+     .screen = menu + ask_batch + ask_number + ask_name + ask_sex + ask_age + ask_education +
+               ask_wage + need_number + ask_wage + number_range + ask_wage + ask_address +
+               ask_phone + ask_end + "1001" + menu,
+     .file_after = zhang_line},
+    {.name = "OverlongTextsRefused",
+     .input =
+         "1\n1\n1001\n欧阳东方明珠小姐\n张三\n男女\n男\n30\n本科\n3000\n北京东路\n12345678\no\n0\n",
+     .screen = menu + ask_batch + ask_number + ask_name + too_long_15 + ask_name + ask_sex +
+               too_long_3 + ask_sex + ask_age + ask_education + ask_wage + ask_address + ask_phone +
+               ask_end + "1001" + menu,
+     .file_after = zhang_line},
+};
+
+INSTANTIATE_TEST_SUITE_P(BadInput, StaffV3Entry, testing::ValuesIn(bad_input_cases),
+                         [](const auto& p) { return p.param.name; });
+
+// End of input ends the program with status 0 wherever it comes; a record counts only once its
+// telephone number is read.
+const transcript_case end_of_input_cases[] = {
+    {.name = "AtTheBatchSize",
+     .input = "1\n",
+     .screen = menu + ask_batch,
+     .file_absent_after = true},
+    {.name = "MidRecordWritesNothing",
+     .input = "1\n1\n1001\n张三\n",
+     .screen = menu + ask_batch + ask_number + ask_name + ask_sex,
+     .file_after = ""},
+    {.name = "MidSecondRecordKeepsTheFirst",
+     .input = "1\n2\n" + zhang_typed + "-5\n李四\n女\n41",
+     .screen = menu + ask_batch + record_prompts + ask_number + ask_name + ask_sex + ask_age,
+     .file_after = zhang_line},
+    {.name = "AtTheContinuation",
+     .input = "1\n1\n" + zhang_typed,
+     .screen = menu + ask_batch + record_prompts + ask_end,
+     .file_after = zhang_line},
+    {.name = "PhoneWithoutLineEnd",
+     .input = "1\n1\n1001\n张三\n男\n30\n本科\n3000\n北京东路\n12345678",
+     .screen = menu + ask_batch + record_prompts + ask_end,
+     .file_after = zhang_line},
+};
+
+INSTANTIATE_TEST_SUITE_P(EndOfInput, StaffV3Entry, testing::ValuesIn(end_of_input_cases),
+                         [](const auto& p) { return p.param.name; });
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(StaffV3EntryLimits, FullRegisterEndsTheEntryAfterSlot8999) {
+  const std::string one = "1\na\nb\n1\nc\n1\nd\n1\n";
+  const run_result r = run(STAFF_V3, gbk("1\n9001\n" + repeat(one, 9000) + "2\n0\n"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
+  const std::string shown =
+      "职工号：1\n姓名: a\n性别: b\n年龄: 1\n学历: c\n工资: 1.000000\n地址: d\n号码：1\n";
+  const std::string tail = "登记表已满（最多 9000 条记录），本次录入结束。\n1" + menu;
+  const std::string expected =
+      menu + ask_batch + repeat(record_prompts, 9000) + tail + repeat(shown, 9000) + menu;
+  EXPECT_TRUE(r.screen == gbk(expected))
+      << "screen ends with: " << readable(r.screen.substr(r.screen.size() - 600));
+  ASSERT_TRUE(r.file.has_value());
+  const std::string line =
+      "               1               a         b         1                             c       1.000000                             d              1\n";
+  EXPECT_TRUE(*r.file == repeat(line, 9000));
+}
+
+// Faults of the surroundings: the data file is left exactly as it was.
+TEST(StaffV3EntryFaults, DirectoryInTheWayCannotBeOpened) {
+  const run_result r = run(STAFF_V3, "1\n1\n", {.setup = [](const std::filesystem::path& work) {
+                             std::filesystem::create_directory(work / "tarvik.txt");
+                             std::filesystem::create_directory(work / "tarvik.txt" / "inside");
+                           }});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readable(r.screen), menu + ask_batch + "Cannot open file");
+}
+
+TEST(StaffV3EntryFaults, DanglingLinkIsNotFollowedIntoANewFile) {
+  std::filesystem::path target;
+  const run_result r = run(STAFF_V3, "1\n1\n", {.setup = [&](const std::filesystem::path& work) {
+                             target = work / "nowhere";
+                             std::filesystem::create_symlink(target, work / "tarvik.txt");
+                           }});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readable(r.screen), menu + ask_batch + "Cannot open file");
+}
+
+TEST(StaffV3EntryFaults, FileThatCannotBeOpenedForUpdateIsNotEmptied) {
+  run_options opts{.file_before = gbk(zhang_line), .setup = [](const std::filesystem::path& work) {
+                     std::filesystem::permissions(work / "tarvik.txt",
+                                                  std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::others_read);
+                   }};
+  if (geteuid() == 0) opts.as_user = 65534;  // root may write anything; nobody may not
+  const run_result r = run(STAFF_V3, "1\n1\n", opts);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readable(r.screen), menu + ask_batch + "Cannot open file");
+  EXPECT_EQ(r.file, gbk(zhang_line));
+}
+
+TEST(StaffV3EntryFaults, FailedWriteIsToldAndTheRecordStaysHeld) {
+  const run_result r = run(STAFF_V3, gbk("1\n1\n" + zhang_typed + "o\n2\n0\n"),
+                           {.setup = [](const std::filesystem::path& work) {
+                             std::filesystem::create_symlink("/dev/full", work / "tarvik.txt");
+                           }});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readable(r.screen), menu + ask_batch + record_prompts +
+                                    "写入数据文件 tarvik.txt 失败：这条记录只保存在内存中。\n" +
+                                    ask_end + "1001" + menu + zhang_shown + menu);
+}
+
+}  // namespace
