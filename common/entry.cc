@@ -42,7 +42,7 @@ bool enter_batch(console& con, staff_register& reg, std::int32_t n, data_file& p
 
 void enter_batches(console& con, staff_register& reg, std::int32_t n,
                    std::string_view prompt_continue, record_form form) {
-  {
+  {  // the data file is open for this block only
     std::optional<data_file> ptr1 = data_file::open_for_update();
     if (!ptr1) cannot_open_file(con, 0);
     char go_on = 'e';
@@ -51,6 +51,6 @@ void enter_batches(console& con, staff_register& reg, std::int32_t n,
       con.discard_line();  // the rest of the telephone number's line
       go_on = con.read_char();
     }
-  }                                   // the data file is closed here
+  }
   con.put_int(reg.staffs[0].number);  // no line end: the menu follows on the same line
 }

@@ -80,22 +80,14 @@ void dialogue(console& con) {
   std::int32_t last_batch = 0;  // the size typed for the most recent batch
   for (;;) {
     switch (ask_int(con, menu)) {
-      case 1:
-        take_batch(con, staffs, last_batch);
-        break;
-      case 2:
-        staff_look(con, staffs, last_batch);
-        break;
-      case 3:
-        staff_search(con, staffs, ask_int(con, menu_search_mode));
-        break;
+      case 1: take_batch(con, staffs, last_batch); break;
+      case 2: staff_look(con, staffs, last_batch); break;
+      case 3: staff_search(con, staffs, ask_int(con, menu_search_mode)); break;
       case 4:
         ask_int(con, menu_action);
         break;  // the choice is read; this edition deletes and modifies nothing
-      case 0:
-        return;
-      default:
-        break;  // any other choice brings the menu back
+      case 0: return;
+      default: break;  // any other choice brings the menu back
     }
   }
 }

@@ -14,22 +14,12 @@ staff_register reg;
 void dialogue(console& con) {
   for (;;) {
     switch (ask_int(con, menu)) {
-      case 1:
-        staff_new(con, reg, ask_int(con, prompt_batch_size));
-        break;
-      case 2:
-        staff_look(con, reg.staffs, /*end=*/reg.count, /*start=*/0);
-        break;
-      case 3:
-        staff_search(con, reg, ask_int(con, menu_search_mode));
-        break;  // shown, not used
-      case 4:
-        staff_DELandMOD(con, reg, ask_int(con, menu_action));
-        break;
-      case 0:
-        return;
-      default:
-        break;  // 5 and every other choice bring the menu back
+      case 1: staff_new(con, reg, ask_int(con, prompt_batch_size)); break;
+      case 2: staff_look(con, reg.staffs, /*end=*/reg.count, /*start=*/0); break;
+      case 3: staff_search(con, reg, ask_int(con, menu_search_mode)); break;  // shown, not used
+      case 4: staff_DELandMOD(con, reg, ask_int(con, menu_action)); break;
+      case 0: return;
+      default: break;  // 5 and every other choice bring the menu back
     }
   }
 }
