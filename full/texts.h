@@ -15,3 +15,7 @@ inline constexpr std::string_view prompt_continue = "结束请按：o\n";
 inline constexpr std::string_view label_slot_index = "该对象的i值为：";
 inline constexpr std::string_view prompt_slot_index = "请输入想要执行操作对象的i值：\n";
 inline constexpr std::string_view msg_no_such_slot = "没有这个i值的记录，未作任何修改。\n";
+
+// The listing's column heads; the fill after each of the first seven ends in a dash.
+inline constexpr std::string_view listing_header = "职工号          -姓名          -性别     -年龄       -学历                         -工资        -地址                          -号码\n";
+static_assert(listing_header.size() == 133, "132 bytes of heads and dashes, then the line end");

@@ -1,0 +1,428 @@
+// The data file's record line: the writer against the C library's printf, and the reader
+// against the C library's scanf over generated files, plus cases that state what each read
+// stores and what it leaves unread.
+#include "record_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+constexpr const char* line_format = "%16ld%16s%10s%10ld%30s%15lf%30s%15ld\n";
+
+staff_info record(std::int32_t number, std::string_view name, std::string_view sex,
+                  std::int32_t age, std::string_view education, double wage,
+                  std::string_view address, std::int32_t phone) {
+  staff_info r{};
+  r.number = number;
+  set_field(r.name, name);
+  set_field(r.sex, sex);
+  r.age = age;
+  set_field(r.education, education);
+  r.wage = wage;
+  set_field(r.address, address);
+  r.phone = phone;
+  return r;
+}
+
+// What the listing's slots hold before a read: every field recognisable, so that a field
+// the read did not store shows up as unchanged.
+staff_info before() { return record(-77, "old", "x", -66, "was", -5.25, "here", -99); }
+
+std::string c_library_line(const staff_info& r) {
+  char buf[1024];
+  std::snprintf(buf, sizeof buf, line_format, static_cast<long>(r.number), r.name.data(),
+                r.sex.data(), static_cast<long>(r.age), r.education.data(), r.wage,
+                r.address.data(), static_cast<long>(r.phone));
+  return buf;
+}
+
+// ---- The writer ----
+
+TEST(RecordLineWriter, MatchesTheCLibraryOverAwkwardValues) {
+  const std::string li = gbk("李"), name7 = gbk("欧阳明月清风徐"), male = gbk("男");
+  const staff_info records[] = {
+      record(1001, gbk("张三"), male, 30, gbk("本科"), 3000, gbk("北京海淀"), 12345678),
+      record(INT_MIN, name7 + "x", male + "x", INT_MIN, std::string(29, 'E'), -0.0,
+             std::string(29, 'A'), INT_MIN),
+      record(INT_MAX, "", "", INT_MAX, "", 0.5, "", INT_MAX),
+      record(-5, "a b", " ", -999999999, li, 123456789, "  ", 0),
+      record(0, li, li, 0, li, 0.0000005, li, -1),  // a tie that rounds by the binary value
+      record(7, "n", "s", 1, "e", 1234.5678901, "a", 7),
+      record(7, "n", "s", 1, "e", -9999999.999999, "a", 7),
+      record(7, "n", "s", 1, "e", 99999999.9999995, "a", 7),
+      record(7, "n", "s", 1, "e", 0.1 + 0.2, "a", 7),
+      record(7, "n", "s", 1, "e", 2.5e-7, "a", 7),
+      record(7, "n", "s", 1, "e", 5e-324, "a", 7),
+      record(7, "n", "s", 1, "e", DBL_MAX, "a", 7),
+      record(7, "n", "s", 1, "e", -1e15, "a", 7),
+  };
+  for (const staff_info& r : records) {
+    SCOPED_TRACE(readable(c_library_line(r)));
+    EXPECT_EQ(record_line(r), c_library_line(r));
+  }
+}
+
+TEST(RecordLineWriter, SpellsAWholeLine) {
+  const staff_info r =
+      record(1001, gbk("张三"), gbk("男"), 30, gbk("本科"), 3000, gbk("北京海淀"), 12345678);
+  EXPECT_EQ(readable(record_line(r)),
+            "            1001            张三        男        30                          本科"
+            "    3000.000000                      北京海淀       12345678\n");
+  EXPECT_EQ(record_line(r).size(), 143u);
+}
+
+// ---- The reader: stated cases ----
+
+struct read_case {
+  std::string name;
+  std::string bytes;    // the file, UTF-8 (converted to GBK) unless raw
+  int result;           // fields stored, or -1 at the end of the file
+  staff_info expected;  // the record afterwards, starting from before()
+  std::string rest;     // what is still unread, UTF-8
+};
+
+const std::string golden =
+    "            1001            张三        男        30                          本科"
+    "    3000.000000                      北京海淀       12345678\n";
+
+const read_case read_cases[] = {
+    {"WholeLine", golden, 8,
+     record(1001, gbk("张三"), gbk("男"), 30, gbk("本科"), 3000, gbk("北京海淀"), 12345678), ""},
+    // The closing skip takes the line end and the next line's left fill.
+    {"StopsAtTheNextLinesFirstValue", golden + "              -5", 8,
+     record(1001, gbk("张三"), gbk("男"), 30, gbk("本科"), 3000, gbk("北京海淀"), 12345678), "-5"},
+    {"CarriageReturnIsWhiteSpace", "1 a b 2 c 3.5 d 4\r\n\r\n5", 8,
+     record(1, "a", "b", 2, "c", 3.5, "d", 4), "5"},
+    {"EmptyFileIsTheEnd", "", -1, before(), ""},
+    {"WhiteSpaceAloneIsTheEnd", " \t\r\n\v\f \n", -1, before(), ""},
+    {"NoNumberStoresNothing", "  abc 1", 0, before(), "abc 1"},
+    {"SignAloneIsTaken", "-x", 0, before(), "x"},
+    {"SignAtTheEnd", "7 a b -", 3, record(7, "a", "b", -66, "was", -5.25, "here", -99), ""},
+    // An empty name column is all spaces: the name gets the sex, and so on down the line.
+    {"EmptyTextShiftsTheRest",
+     "               7                         男        30       本科    3000.000000  北京  "
+     "5\n",
+     3, record(7, gbk("男"), "30", -66, "was", -5.25, "here", -99),
+     "本科    3000.000000  北京  5\n"},
+    {"TextWithASpaceIsSplit", "7 Li Mi M 30", 3,
+     record(7, "Li", "Mi", -66, "was", -5.25, "here", -99), "M 30"},
+    {"DigitsRunIntoText", "12ab 3", 3, record(12, "ab", "3", -66, "was", -5.25, "here", -99), ""},
+    {"WageTouchingTheEducation", "1 a b 2 BA12345678.123456 c 3", 5,
+     record(1, "a", "b", 2, "BA12345678.123456", -5.25, "here", -99), "c 3"},
+    {"LeadingZerosAndPlus", "+007 a b +07 c +.5 d 007", 8, record(7, "a", "b", 7, "c", 0.5, "d", 7),
+     ""},
+    {"SignCountsInTheWidth", "+0000000000000012 a", 3,
+     record(1, "2", "a", -66, "was", -5.25, "here", -99), ""},
+    {"LargestAndSmallest", "2147483647 a b -999999999 c -1e3 d -2147483648", 8,
+     record(INT_MAX, "a", "b", -999999999, "c", -1000, "d", INT_MIN), ""},
+    {"NumberBeyondThirtyTwoBitsEndsTheRead", "1 a b 2147483648 c", 3,
+     record(1, "a", "b", -66, "was", -5.25, "here", -99), " c"},
+    {"SixteenDigitsAreTheWidth", "12345678901234567", 0, before(), "7"},
+    {"NameCutToFifteenBytes", "1 ABCDEFGHIJKLMNOPQ b", 3,
+     record(1, "ABCDEFGHIJKLMNO", "Q", -66, "was", -5.25, "here", -99), "b"},
+    // Sixteen bytes are taken; the lead byte whose trail would be the sixteenth field byte
+    // goes, the trail byte it left behind is the next field's.
+    {"NameCutWithoutSplittingACharacter", "1 A欧阳明月清风徐来 b", 3,
+     record(1, "A" + gbk("欧阳明月清风徐"), gbk("来").substr(1), -66, "was", -5.25, "here", -99),
+     "b"},
+    {"SexCutWithoutSplittingACharacter", "1 a 男女 2", 4,
+     record(1, "a", gbk("男"), 2, "was", -5.25, "here", -99), ""},
+    // An 'e' can continue a number, so it is taken before it turns out no digit follows.
+    {"ExponentWithoutDigits", "1 a b 2 c 1ex", 7, record(1, "a", "b", 2, "c", 1, "x", -99), ""},
+    {"PointAloneIsNoWage", "1 a b 2 c .x", 5, record(1, "a", "b", 2, "c", -5.25, "here", -99), "x"},
+    {"WageBeyondADoubleEndsTheRead", "1 a b 2 c 1e999 d 3", 5,
+     record(1, "a", "b", 2, "c", -5.25, "here", -99), " d 3"},
+    {"WageWidthIsFifteen", "1 a b 2 c 1234567890123456 d", 7,
+     record(1, "a", "b", 2, "c", 123456789012345, "6", -99), "d"},
+    {"PhoneWidthIsFifteen", "1 a b 2 c 3 d 0000000000000012", 8,
+     record(1, "a", "b", 2, "c", 3, "d", 1), "2"},
+    {"SexWidthIsTen", "1 a ABCDEFGHIJKL 2", 3,
+     record(1, "a", "ABC", -66, "was", -5.25, "here", -99), "KL 2"},
+    {"AddressWidthIsThirty", "1 a b 2 c 3 ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef 4", 7,
+     record(1, "a", "b", 2, "c", 3, "ABCDEFGHIJKLMNOPQRSTUVWXYZabc", -99), "ef 4"},
+    {"ExponentNeedsDigitsBeforeIt", "1 a b 2 c e5", 5,
+     record(1, "a", "b", 2, "c", -5.25, "here", -99), "e5"},
+    {"TruncatedLine", "            1001            张三        男        3", 4,
+     record(1001, gbk("张三"), gbk("男"), 3, "was", -5.25, "here", -99), ""},
+};
+
+class RecordReader : public testing::TestWithParam<read_case> {};
+
+void expect_record_eq(const staff_info& actual, const staff_info& expected) {
+  EXPECT_EQ(actual.number, expected.number);
+  EXPECT_EQ(readable(field_text(actual.name)), readable(field_text(expected.name)));
+  EXPECT_EQ(readable(field_text(actual.sex)), readable(field_text(expected.sex)));
+  EXPECT_EQ(actual.age, expected.age);
+  EXPECT_EQ(readable(field_text(actual.education)), readable(field_text(expected.education)));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(actual.wage), std::bit_cast<std::uint64_t>(expected.wage))
+      << actual.wage << " vs " << expected.wage;
+  EXPECT_EQ(readable(field_text(actual.address)), readable(field_text(expected.address)));
+  EXPECT_EQ(actual.phone, expected.phone);
+}
+
+TEST_P(RecordReader, StoresAndLeaves) {
+  const read_case& c = GetParam();
+  const std::string bytes = gbk(c.bytes);
+  record_reader reader(std::string_view{bytes});
+  staff_info r = before();
+  EXPECT_EQ(reader.read(r), c.result);
+  expect_record_eq(r, c.expected);
+  EXPECT_EQ(readable(bytes.substr(reader.offset())), readable(gbk(c.rest)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Read, RecordReader, testing::ValuesIn(read_cases),
+                         [](const auto& p) { return p.param.name; });
+
+// ---- The reader against the C library ----
+
+// What the C library's scanf makes of the same bytes, in fields wide enough for any token.
+struct oracle_record {
+  long number, age, phone;
+  char name[64], sex[64], education[64], address[64];
+  double wage;
+};
+
+oracle_record oracle_before() {
+  const staff_info b = before();
+  oracle_record o{b.number, b.age, b.phone, {}, {}, {}, {}, b.wage};
+  std::snprintf(o.name, sizeof o.name, "%s", b.name.data());
+  std::snprintf(o.sex, sizeof o.sex, "%s", b.sex.data());
+  std::snprintf(o.education, sizeof o.education, "%s", b.education.data());
+  std::snprintf(o.address, sizeof o.address, "%s", b.address.data());
+  return o;
+}
+
+int oracle_read(FILE* f, oracle_record& o) {
+  return std::fscanf(f, line_format, &o.number, o.name, o.sex, &o.age, o.education, &o.wage,
+                     o.address, &o.phone);
+}
+
+bool fits_int32(long v) { return v >= INT_MIN && v <= INT_MAX; }
+
+// The reader cuts over-long texts and refuses numbers a field cannot hold, where scanf would
+// store them whole; files that lead there are outside the comparison.
+bool fits_fields(const oracle_record& o) {
+  return fits_int32(o.number) && fits_int32(o.age) && fits_int32(o.phone) &&
+         std::strlen(o.name) < name_capacity && std::strlen(o.sex) < sex_capacity &&
+         std::strlen(o.education) < education_capacity &&
+         std::strlen(o.address) < address_capacity && std::isfinite(o.wage);
+}
+
+// Every read of the file by both, until either reports nothing stored. Returns false (and
+// compares nothing) when the file is outside the comparison.
+struct read_step {
+  int result;
+  oracle_record fields;
+  long offset;
+};
+
+bool oracle_reads(FILE* f, std::vector<read_step>& steps) {
+  oracle_record o = oracle_before();
+  for (;;) {
+    const int result = oracle_read(f, o);
+    if (!fits_fields(o)) return false;
+    steps.push_back({result, o, std::ftell(f)});
+    if (result <= 0) return true;
+  }
+}
+
+void expect_same_reads(record_reader& reader, const std::vector<read_step>& steps) {
+  staff_info r = before();
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE("read " + std::to_string(k));
+    const read_step& s = steps[k];
+    ASSERT_EQ(reader.read(r), s.result);
+    ASSERT_EQ(r.number, s.fields.number);
+    ASSERT_EQ(field_text(r.name), s.fields.name);
+    ASSERT_EQ(field_text(r.sex), s.fields.sex);
+    ASSERT_EQ(r.age, s.fields.age);
+    ASSERT_EQ(field_text(r.education), s.fields.education);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(r.wage), std::bit_cast<std::uint64_t>(s.fields.wage));
+    ASSERT_EQ(field_text(r.address), s.fields.address);
+    ASSERT_EQ(r.phone, s.fields.phone);
+    ASSERT_EQ(reader.offset(), static_cast<std::uint64_t>(s.offset));
+  }
+}
+
+// Files of a few lines each: lines as the writer makes them, with empty texts, texts with
+// spaces, values as wide as their columns, CRLF line ends, a cut last line and bytes that
+// belong to no line. The letters i, n and x never appear: scanf would read "inf", "nan" and
+// hexadecimal numbers there, which no line of this file ever holds and the reader does not
+// take.
+class line_maker {
+ public:
+  explicit line_maker(std::uint32_t seed) : rng_(seed) {}
+
+  std::string file() {
+    std::string bytes;
+    const unsigned lines = pick(7);
+    for (unsigned k = 0; k < lines; ++k) bytes += line();
+    if (chance(4)) bytes += garbage();
+    if (!bytes.empty() && chance(4)) bytes.resize(pick(static_cast<unsigned>(bytes.size())));
+    return bytes;
+  }
+
+  std::string well_formed_line() {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, line_format, number(), text(15).c_str(), text(3).c_str(), age(),
+                  text(29).c_str(), wage(), text(29).c_str(), number());
+    std::string s = buf;
+    if (chance(5)) s.insert(s.size() - 1, "\r");
+    return s;
+  }
+
+  // A line that reads back as the record it was written from: texts without spaces, and
+  // no value touching the text before it.
+  std::string faithful_line() {
+    faithful_ = true;
+    std::string s = well_formed_line();
+    faithful_ = false;
+    return s;
+  }
+
+ private:
+  unsigned pick(unsigned n) { return static_cast<unsigned>(rng_() % n); }
+  bool chance(unsigned one_in) { return pick(one_in) == 0; }
+
+  std::string line() {
+    std::string s = chance(2) ? faithful_line() : well_formed_line();
+    if (chance(8)) s.insert(pick(static_cast<unsigned>(s.size())), garbage());
+    return s;
+  }
+
+  long number() {
+    switch (pick(4)) {
+      case 0: return static_cast<long>(pick(100));
+      case 1: return -static_cast<long>(pick(100000));
+      case 2: return chance(2) ? INT_MAX : INT_MIN;
+      default: return static_cast<long>(static_cast<std::int32_t>(rng_()));
+    }
+  }
+
+  long age() {
+    if (faithful_) return static_cast<long>(pick(100));
+    switch (pick(4)) {
+      case 0: return 0;
+      case 1: return -static_cast<long>(pick(1000000000));  // as wide as the column
+      default: return static_cast<long>(pick(100));
+    }
+  }
+
+  double wage() {
+    if (faithful_) return pick(100000000) / 100.0;
+    switch (pick(5)) {
+      case 0: return 0;
+      case 1: return pick(100000) / 8.0;
+      case 2: return -static_cast<double>(pick(10000000)) - pick(1000000) / 1e6;
+      case 3: return static_cast<double>(pick(100000000)) + pick(1000000) / 1e6;  // touches
+      default: return static_cast<double>(rng_()) / 7.0;
+    }
+  }
+
+  // Up to most bytes: letters, digits, GBK characters and now and then a space.
+  std::string text(std::size_t most) {
+    static const std::string letters = "ABCDEFGHJKLMOPQRSTUVWYZabcdefghjklmopqrstuvwyz0123456789";
+    static const std::string chinese = gbk("张三李四男女本科硕士北京上海路号");
+    if (!faithful_ && chance(8)) return numeral(most);
+    std::string s;
+    const std::size_t length = !faithful_ && chance(10) ? 0 : 1 + pick(static_cast<unsigned>(most));
+    while (s.size() < length) {
+      const unsigned kind = pick(10);
+      if (kind < 4 && s.size() + 2 <= length) {
+        const std::size_t k = 2 * pick(static_cast<unsigned>(chinese.size() / 2));
+        s += chinese.substr(k, 2);
+      } else if (kind == 4 && !faithful_ && chance(4)) {
+        s += ' ';
+      } else {
+        s += letters[pick(static_cast<unsigned>(letters.size()))];
+      }
+    }
+    return s;
+  }
+
+  // A text that looks like a number, so that when the fields shift a number field reads it:
+  // a sign, leading zeros, up to most characters.
+  std::string numeral(std::size_t most) {
+    std::string s = chance(3) ? "-" : "";
+    const std::size_t length = 1 + pick(static_cast<unsigned>(most));
+    while (s.size() < length) s += static_cast<char>('0' + (chance(3) ? 0 : pick(10)));
+    return s;
+  }
+
+  std::string garbage() {
+    static const std::string bytes = "+-.eE0123456789 \t\r\n\v\fABCz";
+    std::string s;
+    for (unsigned k = 1 + pick(12); k > 0; --k)
+      s += bytes[pick(static_cast<unsigned>(bytes.size()))];
+    return s;
+  }
+
+  std::mt19937 rng_;
+  bool faithful_ = false;
+};
+
+TEST(RecordReaderAgainstScanf, GeneratedFilesInMemory) {
+  line_maker maker(20240611);
+  int compared = 0;
+  for (int attempt = 0; attempt < 6000 && compared < 3000; ++attempt) {
+    std::string bytes = maker.file();
+    std::vector<read_step> steps;
+    FILE* f = fmemopen(bytes.data(), bytes.size(), "r");
+    ASSERT_NE(f, nullptr);
+    const bool comparable = oracle_reads(f, steps);
+    std::fclose(f);
+    if (!comparable) continue;
+    ++compared;
+    SCOPED_TRACE(readable(bytes));
+    record_reader reader(std::string_view{bytes});
+    expect_same_reads(reader, steps);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GE(compared, 2000);  // the generator stays mostly inside what both read alike
+}
+
+// The same through a file descriptor: a file many times the reader's buffer, so that values
+// straddle the buffer's edges; every line reads whole, so the comparison runs to the end.
+TEST(RecordReaderAgainstScanf, LargeFileThroughADescriptor) {
+  line_maker maker(7);
+  std::string bytes;
+  while (bytes.size() < 600000) bytes += maker.faithful_line();
+  const auto path = std::filesystem::path(STAFF_TEST_OUTPUT_DIR) / "record_reader_large.txt";
+  {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  std::vector<read_step> steps;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  const bool comparable = oracle_reads(f, steps);
+  std::fclose(f);
+  ASSERT_TRUE(comparable);
+  ASSERT_GT(steps.size(), 4000u);
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  record_reader reader(fd);
+  expect_same_reads(reader, steps);
+  ::close(fd);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
