@@ -183,7 +183,7 @@ char console::read_char() {
   return static_cast<char>(c);
 }
 
-void console::put(std::string_view bytes) {
+void console::put_overflowing(std::string_view bytes) {
   while (bytes.size() > out_.size() - out_len_) {
     const std::size_t room = out_.size() - out_len_;
     std::memcpy(out_.data() + out_len_, bytes.data(), room);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -48,7 +49,16 @@ class console {
   // Reads one byte, white space included.
   char read_char();
 
-  void put(std::string_view bytes);
+  // Inline, so that a label of known length is copied without a call: the display block
+  // and the listing put a few dozen short pieces for every record.
+  void put(std::string_view bytes) {
+    if (bytes.size() > out_.size() - out_len_) {
+      put_overflowing(bytes);
+      return;
+    }
+    std::memcpy(out_.data() + out_len_, bytes.data(), bytes.size());
+    out_len_ += bytes.size();
+  }
   void put_int(std::int64_t value);
   void put_fixed6(double value);
   // The bytes, filled with spaces on the left (right) to at least width bytes.
@@ -62,6 +72,7 @@ class console {
   void skip_space();
   bool fill();
   void put_spaces(std::size_t n);
+  void put_overflowing(std::string_view bytes);  // fills the buffer, flushes, goes on
 
   int in_fd_;
   int out_fd_;

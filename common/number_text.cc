@@ -1,6 +1,46 @@
 #include "number_text.h"
 
+#include <bit>
 #include <charconv>
+
+namespace {
+
+__extension__ typedef unsigned __int128 uint128;  // GCC and Clang both have it
+
+// A wage is mantissa * 2^exponent with a 53-bit mantissa. Up to 2^43 (about 8.8e12) its
+// count of millionths fits 64 bits; below 2^-68 it rounds to zero anyway and the shift
+// would leave 128 bits.
+constexpr int max_fast_exponent = -10;
+constexpr int min_fast_exponent = -120;
+
+// The six-decimal text exactly as printf rounds it (to nearest, ties to even), in integers:
+// the count of millionths is mantissa * 10^6 shifted right by -exponent, and the bits
+// shifted out decide the rounding. to_chars gets the same digits but takes several times
+// as long, and every displayed or listed record has a wage. False outside the range above.
+bool fast_fixed6(double value, number_text& t) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  const int exponent = biased - 1075;
+  if (biased == 0 || exponent > max_fast_exponent || exponent < min_fast_exponent) return false;
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+  const uint128 scaled = uint128{mantissa} * 1000000u;
+  const int shift = -exponent;
+  auto millionths = static_cast<std::uint64_t>(scaled >> shift);
+  const uint128 rest = scaled & ((uint128{1} << shift) - 1);
+  const uint128 half = uint128{1} << (shift - 1);
+  if (rest > half || (rest == half && (millionths & 1) != 0)) ++millionths;
+
+  char* p = t.chars.data();
+  if (bits >> 63) *p++ = '-';  // -0.0 and tiny negatives too, as printf writes them
+  p = std::to_chars(p, t.chars.data() + t.chars.size(), millionths / 1000000).ptr;
+  *p++ = '.';
+  auto fraction = static_cast<std::uint32_t>(millionths % 1000000);
+  for (int i = 5; i >= 0; --i, fraction /= 10) p[i] = static_cast<char>('0' + fraction % 10);
+  t.size = static_cast<std::size_t>(p + 6 - t.chars.data());
+  return true;
+}
+
+}  // namespace
 
 number_text int_text(std::int64_t value) {
   number_text t;
@@ -13,6 +53,7 @@ number_text int_text(std::int64_t value) {
 // what the C library would print for every finite wage.
 number_text fixed6_text(double value) {
   number_text t;
+  if (fast_fixed6(value, t)) return t;
   auto end = std::to_chars(t.chars.data(), t.chars.data() + t.chars.size(), value,
                            std::chars_format::fixed, 6)
                  .ptr;
