@@ -37,7 +37,9 @@ void spill(const fs::path& p, std::string_view bytes) {
 
 std::string convert(const char* to, const char* from, std::string_view in, bool escape) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
+  // iconv_open reports failure as (iconv_t)-1, so that cast is the only way to test for it.
+  if (cd == reinterpret_cast<iconv_t>(-1))  // NOLINT(performance-no-int-to-ptr)
+    throw std::runtime_error("iconv_open failed");
   std::string out;
   char* src = const_cast<char*>(in.data());
   std::size_t left = in.size();
