@@ -1,6 +1,7 @@
 // Micro-benchmarks of the pieces every record passes through: number and line input, the
-// record line, the display block. Each input benchmark reads a whole in-memory file through a
-// fresh console, so the reader's buffering is measured as the programs use it.
+// record line written and read back, the listing's row, the display block. Each input
+// benchmark reads a whole in-memory file through a fresh console, so the reader's buffering
+// is measured as the programs use it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -15,6 +16,7 @@
 #include "console.h"
 #include "display.h"
 #include "entry.h"
+#include "number_text.h"
 #include "record_line.h"
 #include "staff_info.h"
 
@@ -140,6 +142,40 @@ void EnterFields(benchmark::State& state) {
   });
 }
 BENCHMARK(EnterFields);
+
+// Record lines read back from memory, as the listing reads the data file.
+void RecordReader(benchmark::State& state) {
+  std::string bytes;
+  for (int i = 0; i < lines_per_pass; ++i) bytes += record_line(sample_record(100001 + i));
+  for (auto _ : state) {
+    record_reader reader(bytes);
+    staff_info slot{};
+    while (reader.read(slot) > 0) benchmark::DoNotOptimize(slot);
+  }
+  state.SetItemsProcessed(state.iterations() * lines_per_pass);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(RecordReader);
+
+// A row of the listing: the eight fields left-aligned in their columns, through the console.
+void ListingRow(benchmark::State& state) {
+  const staff_info r = sample_record(100001);
+  console con(STDIN_FILENO, dev_null());
+  for (auto _ : state) {
+    con.put_left(16, int_text(r.number).view());
+    con.put_left(16, field_text(r.name));
+    con.put_left(10, field_text(r.sex));
+    con.put_left(10, int_text(r.age).view());
+    con.put_left(30, field_text(r.education));
+    con.put_left(15, fixed6_text(r.wage).view());
+    con.put_left(30, field_text(r.address));
+    con.put_left(15, int_text(r.phone).view());
+    con.put("\n");
+  }
+  con.flush();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ListingRow);
 
 void RecordLine(benchmark::State& state) {
   const staff_info r = sample_record(100001);

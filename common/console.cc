@@ -195,10 +195,15 @@ void console::put_overflowing(std::string_view bytes) {
   out_len_ += bytes.size();
 }
 
+// Straight into the buffer: the listing fills about a hundred spaces on every row.
 void console::put_spaces(std::size_t n) {
-  static constexpr std::string_view spaces = "                                ";
-  for (; n > spaces.size(); n -= spaces.size()) put(spaces);
-  put(spaces.substr(0, n));
+  while (n > 0) {
+    if (out_len_ == out_.size()) flush();
+    const std::size_t k = std::min(n, out_.size() - out_len_);
+    std::memset(out_.data() + out_len_, ' ', k);
+    out_len_ += k;
+    n -= k;
+  }
 }
 
 void console::put_int(std::int64_t value) { put(int_text(value).view()); }
