@@ -84,6 +84,16 @@ run_result run(const std::string& program, std::string_view input, const run_opt
   if (opts.file_before) spill(data, *opts.file_before);
   if (opts.setup) opts.setup(work);
   spill(top / "input", input);
+  // Another user may not reach the build tree (a checkout in a private directory), so that
+  // user runs a copy of the program kept in the open test directory.
+  fs::path executable = program;
+  if (opts.as_user) {
+    executable = top / "program";
+    fs::copy_file(program, executable);
+    fs::permissions(executable, fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+  }
 
   const pid_t pid = fork();
   if (pid == 0) {
@@ -94,7 +104,7 @@ run_result run(const std::string& program, std::string_view input, const run_opt
     if (in < 0 || out < 0 || err < 0) _exit(126);
     dup2(in, 0), dup2(out, 1), dup2(err, 2);
     if (opts.as_user && (setgid(*opts.as_user) != 0 || setuid(*opts.as_user) != 0)) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execl(executable.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   run_result r;
