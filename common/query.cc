@@ -1,5 +1,6 @@
 #include "query.h"
 
+#include <cstring>
 #include <span>
 
 #include "ask.h"
@@ -11,12 +12,21 @@ void read_search_text(console& con, std::string_view prompt, std::size_t capacit
   con.put(prompt);
   con.drop_char();  // normally the line end after the mode
   q.text_fits = con.read_line(std::span(q.text).first(capacity)) == read_status::ok;
+  q.text_size = strnlen(q.text.data(), q.text.size());
+}
+
+// Equal bytes up to and including the query's terminating zero mean equal texts. A search
+// runs this over every held record, so the first byte is tried before the call.
+template <std::size_t N>
+bool same_text(const query& q, const std::array<char, N>& field) {
+  return q.text_size < N && field[0] == q.text[0] &&
+         std::memcmp(field.data(), q.text.data(), q.text_size + 1) == 0;
 }
 
 }  // namespace
 
 std::optional<query> ask_query(console& con, std::int32_t mode) {
-  query q{mode, 0, {}, true};
+  query q{mode, 0, {}, true, 0};
   switch (mode) {
     case 1: read_search_text(con, prompt_search_education, education_capacity, q); break;
     case 2: q.number = ask_int(con, prompt_search_number); break;
@@ -27,11 +37,10 @@ std::optional<query> ask_query(console& con, std::int32_t mode) {
 }
 
 bool matches(const query& q, const staff_info& record) {
-  const std::string_view text = field_text(q.text);
   switch (q.mode) {
-    case 1: return q.text_fits && field_text(record.education) == text;
+    case 1: return q.text_fits && same_text(q, record.education);
     case 2: return record.number == q.number;
-    case 3: return q.text_fits && field_text(record.name) == text;
+    case 3: return q.text_fits && same_text(q, record.name);
     default: return false;
   }
 }

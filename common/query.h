@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -13,7 +14,8 @@ struct query {
   std::int32_t mode;  // 1 education, 2 staff number, 3 name
   std::int32_t number;
   std::array<char, education_capacity> text;  // large enough for every searched field
-  bool text_fits;  // a text too long for the field (or holding a zero byte) matches nothing
+  bool text_fits;         // a text too long for the field (or holding a zero byte) matches nothing
+  std::size_t text_size;  // bytes of text before its terminating zero
 };
 
 // Prints the mode's prompt and reads what to look for; nothing at all for other modes.
