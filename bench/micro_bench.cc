@@ -188,6 +188,7 @@ BENCHMARK(RecordLine);
 void DisplayBlock(benchmark::State& state) {
   constexpr std::int32_t records = 1000;
   std::vector<staff_info> staffs;
+  staffs.reserve(records);
   for (std::int32_t i = 0; i < records; ++i) staffs.push_back(sample_record(100001 + i));
   console con(STDIN_FILENO, dev_null());
   for (auto _ : state) {

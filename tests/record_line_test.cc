@@ -345,7 +345,7 @@ class line_maker {
     while (s.size() < length) {
       const unsigned kind = pick(10);
       if (kind < 4 && s.size() + 2 <= length) {
-        const std::size_t k = 2 * pick(static_cast<unsigned>(chinese.size() / 2));
+        const std::size_t k = std::size_t{2} * pick(static_cast<unsigned>(chinese.size() / 2));
         s += chinese.substr(k, 2);
       } else if (kind == 4 && !faithful_ && chance(4)) {
         s += ' ';
