@@ -1,0 +1,434 @@
+// Faults of the surroundings: a data file that is not a file the program may use, several
+// clerks appending at once, a program killed in the middle of a batch, a standard output that
+// is closed or breaks, and a single input line of 100 MB. No record that was held may be lost
+// or damaged, and nothing already in the data file may change.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh directory for one test, removed afterwards.
+class work_dir {
+ public:
+  work_dir() {
+    char tmpl[] = "/tmp/staff-faults-XXXXXX";
+    path_ = ::mkdtemp(tmpl);
+    fs::permissions(path_, fs::perms::all);  // the unprivileged user works here too
+  }
+  ~work_dir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const char* name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spill(const fs::path& p, std::string_view bytes) {
+  std::ofstream(p, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+const std::string v3_menu =
+    "主菜单:\n请选择您需要的功能:\n录入职工信息请按：1\n浏览职工信息请按: 2\n查询职工信息请按：3\n"
+    "删除、修改职工信息请按： 4\n读取当前文件内容请按： 5\n退出请按：0\n";
+const std::string v2_menu =
+    "主菜单:\n请选择您需要的功能:\n录入职工信息请按：1\n浏览职工信息请按: 2\n查询职工信息请按：3\n"
+    "删除、修改职工信息请按： 4\n退出请按：0\n";
+const std::string v1_menu = v2_menu;
+const std::string ask_batch = "请输入输入职工个数:\n";
+const std::string ask_number = "请输入职工号：\n";
+const std::string ask_sex = "请输入性别：\n";
+
+// A record as typed, and as the data file keeps it, spelled through the C library.
+struct record {
+  int number;
+  std::string name;
+  int phone;
+
+  std::string typed() const {
+    return std::to_string(number) + "\n" + name + "\nM\n30\nBA\n2.5\nRoad 9\n" +
+           std::to_string(phone) + "\n";
+  }
+  std::string line() const {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%16d%16s%10s%10d%30s%15f%30s%15d\n", number, name.c_str(), "M",
+                  30, "BA", 2.5, "Road 9", phone);
+    return buf;
+  }
+  std::string text() const {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%d%s%s%d%s%f%s%d", number, name.c_str(), "M", 30, "BA", 2.5,
+                  "Road 9", phone);
+    return buf;
+  }
+};
+
+record nth_record(int clerk, int i) {
+  // Seven digits for every staff number, so no record text starts inside another.
+  return {1000000 + clerk * 10000 + i, "P" + std::to_string(clerk) + "R" + std::to_string(i),
+          i * 7};
+}
+
+std::string v3_program() { return STAFF_V3; }
+
+// ---- A data file in the way: the program says so and leaves everything as it was ----
+
+struct blocked_case {
+  std::string name;
+  std::string program;
+  std::string input;
+  std::string screen;  // UTF-8
+  int status;
+  std::function<void(const fs::path& dir)> setup;
+  std::function<void(const fs::path& dir)> unchanged;  // checks what setup made
+  bool as_nobody = false;
+};
+
+std::ostream& operator<<(std::ostream& os, const blocked_case& c) { return os << c.name; }
+
+const std::string old_bytes = "what was there before\n";
+
+void directory_with_a_file(const fs::path& dir) {
+  fs::create_directory(dir / "tarvik.txt");
+  spill(dir / "tarvik.txt" / "inside", old_bytes);
+}
+void directory_still_there(const fs::path& dir) {
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / "tarvik.txt")));
+  EXPECT_EQ(slurp(dir / "tarvik.txt" / "inside"), old_bytes);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "tarvik.txt"), fs::directory_iterator{}), 1);
+}
+void dangling_link(const fs::path& dir) { fs::create_symlink("nowhere/file", dir / "tarvik.txt"); }
+void link_still_dangling(const fs::path& dir) {
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "tarvik.txt")));
+  EXPECT_EQ(fs::read_symlink(dir / "tarvik.txt"), "nowhere/file");
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+// A file the unprivileged user may neither write nor read.
+void locked_file(const fs::path& dir) {
+  spill(dir / "tarvik.txt", old_bytes);
+  fs::permissions(dir / "tarvik.txt", fs::perms::none);
+}
+// One the unprivileged user may read but not write.
+void read_only_file(const fs::path& dir) {
+  spill(dir / "tarvik.txt", old_bytes);
+  fs::permissions(dir / "tarvik.txt",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+void file_still_there(const fs::path& dir) {
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "tarvik.txt")));
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_bytes);
+}
+
+std::vector<blocked_case> blocked_cases() {
+  const std::string v3_cannot = v3_menu + "Cannot open file";
+  std::vector<blocked_case> cases = {
+      {"ListingOfADirectory", v3_program(), "5\n0\n", v3_cannot, 1, directory_with_a_file,
+       directory_still_there},
+      {"ListingThroughADanglingLink", v3_program(), "5\n0\n", v3_cannot, 1, dangling_link,
+       link_still_dangling},
+      {"ListingOfAnUnreadableFile", v3_program(), "5\n0\n", v3_cannot, 1, locked_file,
+       file_still_there, true},
+      {"EntryIntoADirectoryLeavesItsContents", v3_program(), "1\n1\n",
+       v3_menu + ask_batch + "Cannot open file", 0, directory_with_a_file, directory_still_there},
+  };
+#ifdef STAFF_V2
+  const std::string v2_cannot = v2_menu + ask_batch + "Cannot open file";
+  cases.push_back({"SecondEditionEntryThroughADanglingLink", STAFF_V2, "1\n1\n", v2_cannot, 0,
+                   dangling_link, link_still_dangling});
+  cases.push_back({"SecondEditionEntryIntoAReadOnlyFile", STAFF_V2, "1\n1\n", v2_cannot, 0,
+                   read_only_file, file_still_there, true});
+  cases.push_back({"SecondEditionEntryIntoAnUnreadableFile", STAFF_V2, "1\n1\n", v2_cannot, 0,
+                   locked_file, file_still_there, true});
+  cases.push_back({"SecondEditionEntryIntoADirectoryLeavesItsContents", STAFF_V2, "1\n1\n",
+                   v2_cannot, 0, directory_with_a_file, directory_still_there});
+#endif
+  return cases;
+}
+
+class DataFileInTheWay : public testing::TestWithParam<blocked_case> {};
+
+TEST_P(DataFileInTheWay, IsToldAndLeftAsItWas) {
+  const blocked_case& c = GetParam();
+  if (c.as_nobody && ::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  work_dir dir;
+  c.setup(dir.path());
+  spill(dir / "input", c.input);
+  child_options o{.in = stream::file,
+                  .out = stream::file,
+                  .in_file = dir / "input",
+                  .out_file = dir / "screen"};
+  if (c.as_nobody) o.as_user = 65534;
+  child_process p(c.program, dir.path(), o);
+  const auto end = p.wait();
+  EXPECT_FALSE(end.hung);
+  EXPECT_EQ(end.status, c.status);
+  EXPECT_EQ(readable(slurp(dir / "screen")), c.screen);
+  c.unchanged(dir.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DataFileInTheWay, testing::ValuesIn(blocked_cases()),
+                         [](const auto& p) { return p.param.name; });
+
+// ---- Eight clerks entering at once ----
+
+struct edition_case {
+  std::string name;
+  std::string program;
+  std::string menu;
+  std::string stop;  // the answer that ends the entry
+  bool lines;        // record lines (full edition) or run-together record texts
+};
+
+std::ostream& operator<<(std::ostream& os, const edition_case& c) { return os << c.name; }
+
+std::vector<edition_case> filing_editions() {
+  std::vector<edition_case> e = {{"FullEdition", STAFF_V3, v3_menu, "o", true}};
+#ifdef STAFF_V2
+  e.push_back({"SecondEdition", STAFF_V2, v2_menu, "n", false});
+#endif
+  return e;
+}
+
+class ConcurrentEntry : public testing::TestWithParam<edition_case> {};
+
+TEST_P(ConcurrentEntry, EveryRecordIsInTheFileOnceAndWhole) {
+  const edition_case& c = GetParam();
+  constexpr std::size_t clerks = 8, records = 1000;
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_bytes);
+  std::vector<std::vector<std::string>> expected(clerks);
+  std::vector<std::unique_ptr<child_process>> running;
+  for (std::size_t k = 0; k < clerks; ++k) {
+    std::string input = "1\n" + std::to_string(records) + "\n";
+    for (std::size_t i = 0; i < records; ++i) {
+      const record r = nth_record(static_cast<int>(k), static_cast<int>(i));
+      input += r.typed();
+      expected[k].push_back(c.lines ? r.line() : r.text());
+    }
+    input += c.stop + "\n0\n";
+    const fs::path in = dir.path() / ("input" + std::to_string(k));
+    spill(in, input);
+    running.push_back(std::make_unique<child_process>(
+        c.program, dir.path(),
+        child_options{
+            .in = stream::file, .out = stream::file, .in_file = in, .out_file = "/dev/null"}));
+  }
+  for (auto& p : running) {
+    const auto end = p->wait();
+    EXPECT_FALSE(end.hung);
+    EXPECT_EQ(end.status, 0);
+  }
+  // The file is the old bytes, then the clerks' records in some interleaving, each clerk's
+  // in the order typed: at every point exactly one clerk's next record must follow whole.
+  const std::string file = slurp(dir / "tarvik.txt");
+  ASSERT_TRUE(file.starts_with(old_bytes));
+  std::vector<std::size_t> next(clerks, 0);
+  std::size_t at = old_bytes.size();
+  std::size_t found = 0;
+  while (at < file.size()) {
+    std::size_t who = clerks;
+    for (std::size_t k = 0; k < clerks && who == clerks; ++k) {
+      if (next[k] < records &&
+          file.compare(at, expected[k][next[k]].size(), expected[k][next[k]]) == 0)
+        who = k;
+    }
+    ASSERT_LT(who, clerks) << "no whole record at byte " << at << ": "
+                           << readable(file.substr(at, 160));
+    at += expected[who][next[who]++].size();
+    ++found;
+  }
+  EXPECT_EQ(found, clerks * records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ConcurrentEntry, testing::ValuesIn(filing_editions()),
+                         [](const auto& p) { return p.param.name; });
+
+// ---- Killed in the middle of a batch ----
+
+struct kill_case {
+  std::string name;
+  edition_case edition;
+  int typed_fields;  // of the fourth record, before the kill
+};
+
+std::ostream& operator<<(std::ostream& os, const kill_case& c) { return os << c.name; }
+
+std::vector<kill_case> kill_cases() {
+  std::vector<kill_case> cases;
+  for (const edition_case& e : filing_editions()) {
+    cases.push_back({e.name + "AfterATelephoneNumber", e, 0});
+    cases.push_back({e.name + "InsideARecord", e, 2});
+  }
+  return cases;
+}
+
+class KilledMidBatch : public testing::TestWithParam<kill_case> {};
+
+TEST_P(KilledMidBatch, KeepsEveryRecordHeld) {
+  const kill_case& c = GetParam();
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_bytes);
+  child_process p(c.edition.program, dir.path());
+  ASSERT_TRUE(p.started());
+  std::string kept = old_bytes;
+  std::string input = "1\n6\n";
+  for (int i = 0; i < 3; ++i) {
+    const record r = nth_record(1, i);
+    input += r.typed();
+    kept += c.edition.lines ? r.line() : r.text();
+  }
+  ASSERT_TRUE(p.type(gbk(input)));
+  // The prompt after the third telephone number: the record is held and, so, on file.
+  ASSERT_TRUE(p.shows(gbk(c.edition.menu + ask_batch)));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(p.shows(gbk(ask_number)));
+  if (c.typed_fields > 0) {
+    ASSERT_TRUE(p.type("1000003\nhalf\n"));  // the fourth record's number and name
+    ASSERT_TRUE(p.shows(gbk(ask_sex)));
+  }
+  p.kill(SIGKILL);
+  EXPECT_EQ(p.wait().status, 128 + SIGKILL);
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, KilledMidBatch, testing::ValuesIn(kill_cases()),
+                         [](const auto& p) { return p.param.name; });
+
+// ---- Nobody to show the dialogue to ----
+
+std::vector<edition_case> all_editions() {
+  std::vector<edition_case> e = filing_editions();
+#ifdef STAFF_V1
+  e.push_back({"FirstEdition", STAFF_V1, v1_menu, "", false});
+#endif
+  return e;
+}
+
+struct output_case {
+  std::string name;
+  edition_case edition;
+  stream out;
+};
+
+std::ostream& operator<<(std::ostream& os, const output_case& c) { return os << c.name; }
+
+std::vector<output_case> output_cases() {
+  std::vector<output_case> cases;
+  for (const edition_case& e : all_editions()) {
+    cases.push_back({e.name + "StdoutClosed", e, stream::closed});
+    cases.push_back({e.name + "StdoutBrokenPipe", e, stream::broken_pipe});
+  }
+  return cases;
+}
+
+class NoScreen : public testing::TestWithParam<output_case> {};
+
+// The program ends at its first attempt to show something, with status 1, and the data
+// file, which a closed stdout could otherwise have become, holds none of the dialogue.
+TEST_P(NoScreen, EndsWithStatusOneAndLeavesTheFile) {
+  const output_case& c = GetParam();
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_bytes);
+  const record r = nth_record(2, 1);
+  spill(dir / "input", "1\n1\n" + r.typed() + "n\n1\n1\n" + r.typed() + "n\n0\n");
+  child_process p(c.edition.program, dir.path(),
+                  {.in = stream::file, .out = c.out, .in_file = dir / "input"});
+  const auto end = p.wait();
+  EXPECT_FALSE(end.hung);
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NoScreen, testing::ValuesIn(output_cases()),
+                         [](const auto& p) { return p.param.name; });
+
+class ScreenGoesAway : public testing::TestWithParam<edition_case> {};
+
+// The reader of the screen goes away while the clerk goes on typing: what was typed in full
+// is still filed, whole, and the program ends at the next thing it has to show.
+TEST_P(ScreenGoesAway, FilesWhatWasTypedAndEnds) {
+  const edition_case& c = GetParam();
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_bytes);
+  child_process p(c.program, dir.path());
+  const record first = nth_record(3, 1), second = nth_record(3, 2);
+  ASSERT_TRUE(p.type("1\n2\n" + first.typed()));
+  ASSERT_TRUE(p.shows(gbk(c.menu + ask_batch)));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(p.shows(gbk(ask_number)));  // the second record's
+  p.close_output();
+  // One write, shorter than the pipe writes atomically: the program reads it all at once.
+  ASSERT_TRUE(p.type(second.typed() + c.stop + "\n0\n"));
+  p.close_input();
+  const auto end = p.wait();
+  EXPECT_FALSE(end.hung);
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(slurp(dir / "tarvik.txt"),
+            old_bytes + (c.lines ? first.line() + second.line() : first.text() + second.text()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ScreenGoesAway, testing::ValuesIn(filing_editions()),
+                         [](const auto& p) { return p.param.name; });
+
+// ---- One line of 100 MB ----
+
+class HugeLine : public testing::TestWithParam<edition_case> {};
+
+// The name line is produced while the program reads it, through a pipe: the program keeps
+// no more of it than the field holds, refuses it, and takes the next name.
+TEST_P(HugeLine, KeepsMemorySmall) {
+  const edition_case& c = GetParam();
+  work_dir dir;
+  child_process p(c.program, dir.path(),
+                  {.in = stream::pipe, .out = stream::file, .out_file = dir / "screen"});
+  ASSERT_TRUE(p.type("1\n1\n1001\n"));
+  const std::string chunk(1 << 20, 'x');
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(p.type(chunk));
+  const record r = nth_record(4, 1);
+  const std::string rest = r.typed().substr(r.typed().find('\n') + 1);  // from the name on
+  ASSERT_TRUE(p.type("\n" + rest + "n\n2\n0\n"));
+  p.close_input();
+  const auto end = p.wait();
+  EXPECT_FALSE(end.hung);
+  EXPECT_EQ(end.status, 0);
+  // A program that held the line would need at least its 100 MB.
+  EXPECT_LT(end.max_rss_kib, 48 * 1024);
+  const std::string screen = readable(slurp(dir / "screen"));
+  const std::string refused = "输入过长：最多 15 个字节（一个汉字占 2 个字节），请重新输入。\n";
+  EXPECT_NE(screen.find(refused), std::string::npos);
+  EXPECT_EQ(screen.find(refused), screen.rfind(refused));
+  EXPECT_NE(screen.find(r.name + "\n"), std::string::npos) << "the next name was not taken";
+  if (c.stop.empty()) return;  // the first edition keeps no data file
+  record stored = r;
+  stored.number = 1001;
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), c.lines ? stored.line() : stored.text());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HugeLine, testing::ValuesIn(all_editions()),
+                         [](const auto& p) { return p.param.name; });
+
+}  // namespace
