@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <system_error>
 
 #include "number_text.h"
@@ -15,12 +18,32 @@ void put_right(std::string& line, std::size_t width, std::string_view bytes) {
   line.append(bytes);
 }
 
-// White space as the C library's conversions skip it.
-bool is_space(int c) {
-  return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
+// White space as the C library's conversions skip it, looked up: most of a record line is
+// the spaces that fill its columns.
+constexpr auto space_table = [] {
+  std::array<bool, 256> t{};
+  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}();
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_space(unsigned char c) { return space_table[c]; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Skips the spaces that fill a column eight at a time, up to the first byte that is not a
+// space (which may still be other white space: the caller goes on from there).
+const char* skip_fill(const char* p, const char* end) {
+  constexpr std::uint64_t eight_spaces = 0x2020202020202020;
+  for (std::uint64_t word; end - p >= 8; p += 8) {
+    std::memcpy(&word, p, 8);
+    if (const std::uint64_t other = word ^ eight_spaces) {
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(other)
+                                                                 : std::countl_zero(other);
+      return p + bit / 8;
+    }
+  }
+  return p;
+}
 
 bool is_gbk_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
@@ -37,6 +60,13 @@ std::size_t gbk_prefix(std::string_view token, std::size_t room) {
   }
   return n;
 }
+
+// Up to 15 digits and their power of ten are exact doubles, so one division rounds the
+// quotient correctly, to the nearest double: the wage as the data file writes it needs no
+// more than that.
+constexpr std::size_t max_exact_digits = 15;
+constexpr double powers_of_ten[max_exact_digits + 1] = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 constexpr std::size_t buffer_size = std::size_t{1} << 16;
 
@@ -66,51 +96,60 @@ record_reader::record_reader(std::string_view bytes) {
   end_ = bytes.data() + bytes.size();
 }
 
-// Only ever called with the buffer used up, so no byte needs to be kept. A read error ends
-// the file like its end does: the rows read so far have been shown.
-bool record_reader::refill() {
-  if (fd_ < 0) return false;
-  consumed_before_ += static_cast<std::uint64_t>(end_ - begin_);
-  begin_ = next_ = end_ = buffer_.data();
-  for (;;) {
-    const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-    if (n > 0) {
-      end_ = begin_ + n;
-      return true;
+// Makes at least n bytes available from next_ on, unless the file ends first: what is left
+// unread moves to the front of the buffer and the rest is filled. A read error ends the file
+// like its end does: the rows read so far have been shown.
+void record_reader::fill(std::size_t n) {
+  std::size_t have = static_cast<std::size_t>(end_ - next_);
+  if (fd_ < 0) return;
+  consumed_before_ += static_cast<std::uint64_t>(next_ - begin_);
+  std::memmove(buffer_.data(), next_, have);
+  begin_ = next_ = buffer_.data();
+  while (have < n) {
+    const ssize_t got = ::read(fd_, buffer_.data() + have, buffer_.size() - have);
+    if (got > 0) {
+      have += static_cast<std::size_t>(got);
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      fd_ = -1;
+      break;
     }
-    if (n < 0 && errno == EINTR) continue;
-    fd_ = -1;
-    return false;
   }
+  end_ = begin_ + have;
 }
 
 // False at the end of the file.
 bool record_reader::skip_space() {
   for (;;) {
+    next_ = skip_fill(next_, end_);
     while (next_ != end_ && is_space(static_cast<unsigned char>(*next_))) ++next_;
     if (next_ != end_) return true;
-    if (!refill()) return false;
+    ensure(1);
+    if (next_ == end_) return false;
   }
+}
+
+// The bytes a conversion may look at: at most its width, fewer only where the file ends.
+const char* record_reader::window(std::size_t width) {
+  ensure(max_width);
+  return next_ + std::min(width, static_cast<std::size_t>(end_ - next_));
 }
 
 // An optional sign and digits, at most width characters in all. A number that does not fit
 // a 32-bit field ends the read just as a character that cannot begin one does. No column is
 // wider than 16, so the digits never overflow 64 bits.
 bool record_reader::read_integer(std::size_t width, std::int32_t& value) {
-  int c = peekc();
-  const bool negative = c == '-';
-  if (c == '-' || c == '+') {
-    ++next_, --width;
-    c = peekc();
-  }
-  constexpr std::int64_t limit = std::int64_t{1} << 31;
+  const char* const limit = window(width);
+  const char* p = next_;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  const char* const digits = p;
   std::int64_t magnitude = 0;
-  bool digits = false;
-  for (; width > 0 && is_digit(c); --width, ++next_, c = peekc()) {
-    digits = true;
-    magnitude = magnitude * 10 + (c - '0');
-  }
-  if (!digits || magnitude > (negative ? limit : limit - 1)) return false;
+  for (; p != limit && is_digit(*p); ++p) magnitude = magnitude * 10 + (*p - '0');
+  next_ = p;
+  constexpr std::int64_t limit32 = std::int64_t{1} << 31;
+  if (p == digits || magnitude > (negative ? limit32 : limit32 - 1)) return false;
   value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
   return true;
 }
@@ -120,37 +159,38 @@ bool record_reader::read_integer(std::size_t width, std::int32_t& value) {
 // number, looking no further ahead: so an 'e' (and its sign) after the digits is taken even
 // when no exponent digit follows, and the value is that of what came before it.
 bool record_reader::read_real(std::size_t width, double& value) {
-  std::array<char, 32> token;
-  std::size_t n = 0;
-  int c = peekc();
-  auto take = [&] {
-    token[n++] = static_cast<char>(c);
-    ++next_, --width;
-    c = peekc();
-  };
-  if (c == '-' || c == '+') take();
-  bool digits = false, point = false, exponent = false;
-  while (width > 0 && c >= 0) {
+  const char* const limit = window(width);
+  const char* p = next_;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  bool point = false, exponent = false;
+  std::size_t digits = 0, decimals = 0;
+  std::int64_t mantissa = 0;  // while there are few enough digits to be exact
+  for (; p != limit; ++p) {
+    const char c = *p;
     if (is_digit(c)) {
-      take();
-      digits = true;
-    } else if (exponent && token[n - 1] == 'e' && (c == '-' || c == '+')) {
-      take();
-    } else if (digits && !exponent && (c == 'e' || c == 'E')) {
-      c = 'e';
-      take();
+      if (++digits <= max_exact_digits) mantissa = mantissa * 10 + (c - '0');
+      if (point && !exponent) ++decimals;
+    } else if (exponent && (p[-1] == 'e' || p[-1] == 'E') && (c == '-' || c == '+')) {
+    } else if (digits > 0 && !exponent && (c == 'e' || c == 'E')) {
       exponent = point = true;
     } else if (!point && c == '.') {
-      take();
       point = true;
     } else {
       break;
     }
   }
-  const char* first = token.data();
-  if (n > 0 && *first == '+') ++first;  // from_chars takes no plus sign
+  const char* first = next_;
+  next_ = p;
+  if (digits == 0) return false;
+  if (!exponent && digits <= max_exact_digits) {
+    const double magnitude = static_cast<double>(mantissa) / powers_of_ten[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+  }
+  if (*first == '+') ++first;  // from_chars takes no plus sign
   double parsed = 0;
-  const auto result = std::from_chars(first, token.data() + n, parsed);
+  const auto result = std::from_chars(first, p, parsed);
   // Nothing that makes a number, or one beyond what a double can hold (either way).
   if (result.ec != std::errc{}) return false;
   value = parsed;
@@ -160,14 +200,12 @@ bool record_reader::read_real(std::size_t width, double& value) {
 // At most width bytes up to the next white space, cut to what the field can hold.
 template <std::size_t N>
 void record_reader::read_text(std::size_t width, std::array<char, N>& field) {
-  std::array<char, 32> token;
-  std::size_t n = 0;
-  for (int c = peekc(); n < width && c >= 0 && !is_space(c); c = peekc()) {
-    token[n++] = static_cast<char>(c);
-    ++next_;
-  }
-  const std::string_view text(token.data(), n);
-  set_field(field, text.substr(0, gbk_prefix(text, N - 1)));
+  const char* const limit = window(width);
+  const char* p = next_;
+  while (p != limit && !is_space(static_cast<unsigned char>(*p))) ++p;
+  const std::string_view token(next_, static_cast<std::size_t>(p - next_));
+  next_ = p;
+  set_field(field, token.substr(0, gbk_prefix(token, N - 1)));
 }
 
 int record_reader::read(staff_info& r) {

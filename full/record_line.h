@@ -40,8 +40,12 @@ class record_reader {
   }
 
  private:
-  int peekc() { return next_ != end_ || refill() ? static_cast<unsigned char>(*next_) : -1; }
-  bool refill();
+  static constexpr std::size_t max_width = 30;  // the widest column
+  void ensure(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - next_) < n) fill(n);
+  }
+  void fill(std::size_t n);
+  const char* window(std::size_t width);
   bool skip_space();
   bool read_integer(std::size_t width, std::int32_t& value);
   bool read_real(std::size_t width, double& value);

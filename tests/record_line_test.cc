@@ -68,6 +68,9 @@ TEST(RecordLineWriter, MatchesTheCLibraryOverAwkwardValues) {
       record(7, "n", "s", 1, "e", 99999999.9999995, "a", 7),
       record(7, "n", "s", 1, "e", 0.1 + 0.2, "a", 7),
       record(7, "n", "s", 1, "e", 2.5e-7, "a", 7),
+      record(7, "n", "s", 1, "e", 0.0078125, "a", 7),  // exact ties: to even
+      record(7, "n", "s", 1, "e", -0.0234375, "a", 7),
+      record(7, "n", "s", 1, "e", -1e-9, "a", 7),
       record(7, "n", "s", 1, "e", 5e-324, "a", 7),
       record(7, "n", "s", 1, "e", DBL_MAX, "a", 7),
       record(7, "n", "s", 1, "e", -1e15, "a", 7),
