@@ -8,7 +8,8 @@
 
 static_assert(sizeof("主") == 3, "dialogue texts must be compiled to GBK (-fexec-charset=GBK)");
 
-inline constexpr std::string_view menu = "主菜单:\n请选择您需要的功能:\n录入职工信息请按：1\n浏览职工信息请按: 2\n查询职工信息请按：3\n删除、修改职工信息请按： 4\n读取当前文件内容请按： 5\n退出请按：0\n";
+inline constexpr std::string_view menu =
+    "主菜单:\n请选择您需要的功能:\n录入职工信息请按：1\n浏览职工信息请按: 2\n查询职工信息请按：3\n删除、修改职工信息请按： 4\n读取当前文件内容请按： 5\n退出请按：0\n";
 
 inline constexpr std::string_view prompt_continue = "结束请按：o\n";
 
@@ -17,5 +18,6 @@ inline constexpr std::string_view prompt_slot_index = "请输入想要执行操�
 inline constexpr std::string_view msg_no_such_slot = "没有这个i值的记录，未作任何修改。\n";
 
 // The listing's column heads; the fill after each of the first seven ends in a dash.
-inline constexpr std::string_view listing_header = "职工号          -姓名          -性别     -年龄       -学历                         -工资        -地址                          -号码\n";
+inline constexpr std::string_view listing_header =
+    "职工号          -姓名          -性别     -年龄       -学历                         -工资        -地址                          -号码\n";
 static_assert(listing_header.size() == 133, "132 bytes of heads and dashes, then the line end");
