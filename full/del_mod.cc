@@ -8,7 +8,7 @@ void staff_DELandMOD(console& con, staff_register& reg, std::int32_t action) {
   if (query_choice == 1) staff_search(con, reg, 2);  // by staff number
   if (query_choice == 2) staff_search(con, reg, 3);  // by name
   con.put(prompt_confirm);
-  const std::int32_t confirmation = read_int_or(con, 0);  // unreadable counts as no
+  const std::int32_t confirmation = read_int_or(con, 0);   // unreadable counts as no
   const std::int32_t k = ask_int(con, prompt_slot_index);  // asked whatever the answer was
   if (confirmation != 1 || (action != 1 && action != 2)) return;
   if (k < 0 || k >= reg.count) {
