@@ -1,0 +1,270 @@
+// Fuzzes the console reader and writer: a script of reads and writes, taken from the end of
+// the fuzz input, runs over the rest of it as standard input, handed over in chunks of
+// scripted sizes. Every read is checked against a plain model of the input rules (what value
+// it gives, and what stays pending), numbers against the C library, and every byte put must
+// come out in order, through writes that take a few bytes at a time or fail.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "fake_fd.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "console fuzz: %s\n", what);
+  std::abort();
+}
+
+void check(bool ok, const char* what) {
+  if (!ok) fail(what);
+}
+
+// The input rules, written for clarity over the whole input at once.
+class model {
+ public:
+  explicit model(std::string_view in) : in_(in) {}
+
+  bool at_end() const { return pos_ >= in_.size(); }
+  int peek() const { return at_end() ? -1 : static_cast<unsigned char>(in_[pos_]); }
+  std::size_t pos() const { return pos_; }
+
+  static bool space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+  static bool digit(int c) { return c >= '0' && c <= '9'; }
+
+  // nullopt: end of input.
+  std::optional<read_status> read_int(std::int32_t& value) {
+    while (space(peek())) ++pos_;
+    if (at_end()) return std::nullopt;
+    const std::size_t start = pos_;
+    if (peek() == '+' || peek() == '-') ++pos_;
+    if (!digit(peek())) return at_end() ? std::nullopt : std::optional(read_status::not_a_number);
+    while (digit(peek())) ++pos_;
+    const std::string numeral(in_.substr(start, pos_ - start));
+    errno = 0;
+    const long long v = std::strtoll(numeral.c_str(), nullptr, 10);
+    if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return read_status::out_of_range;
+    value = static_cast<std::int32_t>(v);
+    return read_status::ok;
+  }
+
+  // The numeral as the grammar takes it; nullopt: end of input.
+  std::optional<read_status> read_wage(std::string& numeral) {
+    while (space(peek())) ++pos_;
+    if (at_end()) return std::nullopt;
+    const std::size_t start = pos_;
+    if (peek() == '+' || peek() == '-') ++pos_;
+    std::size_t digits = 0;
+    for (; digit(peek()); ++digits) ++pos_;
+    if (peek() == '.') {
+      ++pos_;
+      for (; digit(peek()); ++digits) ++pos_;
+    }
+    if (digits == 0) return at_end() ? std::nullopt : std::optional(read_status::not_a_number);
+    if (peek() == 'e' || peek() == 'E') {
+      ++pos_;
+      if (peek() == '+' || peek() == '-') ++pos_;
+      if (!digit(peek())) return at_end() ? std::nullopt : std::optional(read_status::not_a_number);
+      while (digit(peek())) ++pos_;
+    }
+    numeral = in_.substr(start, pos_ - start);
+    if (numeral[0] == '+') numeral.erase(0, 1);
+    return numeral.size() > 200 ? read_status::too_long : read_status::ok;
+  }
+
+  std::optional<read_status> read_line(std::size_t capacity, std::string& kept) {
+    if (at_end()) return std::nullopt;
+    const std::size_t eol = in_.find('\n', pos_);
+    const std::string_view line =
+        in_.substr(pos_, eol == std::string_view::npos ? std::string_view::npos : eol - pos_);
+    pos_ = eol == std::string_view::npos ? in_.size() : eol + 1;
+    kept = line.substr(0, capacity - 1);
+    if (line.find('\0') != std::string_view::npos) return read_status::has_nul;
+    return line.size() > capacity - 1 ? read_status::too_long : read_status::ok;
+  }
+
+  bool next(char& c) {
+    if (at_end()) return false;
+    c = in_[pos_++];
+    return true;
+  }
+
+  void discard_line() {
+    const std::size_t eol = in_.find('\n', pos_);
+    pos_ = eol == std::string_view::npos ? in_.size() : eol + 1;
+  }
+
+ private:
+  std::string_view in_;
+  std::size_t pos_ = 0;
+};
+
+std::string printed(const char* format, auto value) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, format, value);
+  return buf;
+}
+
+// One scripted step. A read that the model says meets the end of input must throw
+// end_of_input, and no other may; expect_end tells the caller which it was.
+void step(FuzzedDataProvider& script, console& con, model& m, std::string& expected_out,
+          bool& expect_end) {
+  constexpr std::size_t capacities[] = {1, 2, 4, 16, 30, 32, 64};
+  expect_end = false;
+  switch (script.ConsumeIntegralInRange(0, 11)) {
+    case 0: {
+      std::int32_t got = 12345, model_value = 12345;
+      const auto want = m.read_int(model_value);
+      expect_end = !want;
+      const read_status status = con.read_int(got);
+      check(want == status, "read_int status");
+      check(status != read_status::ok || got == model_value, "read_int value");
+      check(status == read_status::ok || got == 12345, "read_int changed the value on failure");
+      return;
+    }
+    case 1: {
+      std::string numeral;
+      double got = 0.25;
+      auto want = m.read_wage(numeral);
+      expect_end = !want;
+      const read_status status = con.read_wage(got);
+      double libc = 0;
+      if (want == read_status::ok) {
+        // Beyond a double either way, the C library says so; anything else is the value.
+        errno = 0;
+        libc = std::strtod(numeral.c_str(), nullptr);
+        if (std::isinf(libc) || (libc == 0 && errno == ERANGE)) want = read_status::out_of_range;
+      }
+      check(want == status, "read_wage status");
+      check(status != read_status::ok ||
+                std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(libc),
+            "read_wage value differs from strtod");
+      check(status == read_status::ok || got == 0.25, "read_wage changed the value on failure");
+      return;
+    }
+    case 2:
+    case 3:
+    case 4: {
+      const std::size_t capacity =
+          capacities[script.ConsumeIntegralInRange<std::size_t>(0, std::size(capacities) - 1)];
+      std::vector<char> field(capacity + 8, '\x55');
+      std::string kept;
+      const auto want = m.read_line(capacity, kept);
+      expect_end = !want;
+      const read_status status = con.read_line(std::span(field.data(), capacity));
+      check(want == status, "read_line status");
+      check(std::memcmp(field.data(), kept.data(), kept.size()) == 0 && field[kept.size()] == 0,
+            "read_line kept other bytes");
+      for (std::size_t i = capacity; i < field.size(); ++i)
+        check(field[i] == '\x55', "read_line wrote past the field");
+      return;
+    }
+    case 5: {
+      char c;
+      expect_end = !m.next(c);
+      con.drop_char();
+      return;
+    }
+    case 6:
+      m.discard_line();
+      con.discard_line();  // never throws: the next read reports the end
+      return;
+    case 7: {
+      char c = 0;
+      expect_end = !m.next(c);
+      check(con.read_char() == c, "read_char");
+      return;
+    }
+    case 8: {
+      const std::string bytes = script.ConsumeRandomLengthString(300);
+      expected_out += bytes;
+      con.put(bytes);
+      return;
+    }
+    case 9: {
+      const auto v = script.ConsumeIntegral<std::int64_t>();
+      expected_out += printed("%lld", static_cast<long long>(v));
+      con.put_int(v);
+      return;
+    }
+    case 10: {
+      const auto v = std::bit_cast<double>(script.ConsumeIntegral<std::uint64_t>());
+      if (!std::isfinite(v)) return;  // no wage is ever anything else
+      expected_out += printed("%f", v);
+      con.put_fixed6(v);
+      return;
+    }
+    default: {
+      const std::size_t width = script.ConsumeIntegralInRange<std::size_t>(0, 200);
+      const std::string bytes = script.ConsumeRandomLengthString(40);
+      const bool right = script.ConsumeBool();
+      const std::string fill(width > bytes.size() ? width - bytes.size() : 0, ' ');
+      expected_out += right ? fill + bytes : bytes + fill;
+      right ? con.put_right(width, bytes) : con.put_left(width, bytes);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider script(data, size);
+  fake_reset();
+  const int steps = script.ConsumeIntegralInRange(1, 64);
+  std::vector<std::size_t> chunks(script.ConsumeIntegralInRange<std::size_t>(1, 8));
+  for (auto& c : chunks) c = script.ConsumeIntegralInRange<std::size_t>(1, 300);
+  const std::size_t per_write = script.ConsumeIntegralInRange<std::size_t>(1, 5000);
+  const std::size_t budget =
+      script.ConsumeBool() ? SIZE_MAX : script.ConsumeIntegral<std::uint16_t>();
+  // The script takes its numbers from the end; the first bytes are the input.
+  std::vector<std::uint8_t> program = script.ConsumeBytes<std::uint8_t>(size / 4);
+  const std::string in = script.ConsumeRemainingBytesAsString();
+  FuzzedDataProvider ops(program.data(), program.size());
+
+  const int in_fd = fake_input(in, chunks);
+  const int out_fd = fake_output(per_write, budget);
+  model m(in);
+  std::string expected_out;
+  bool output_lost = false;
+  {
+    console con(in_fd, out_fd);
+    bool expect_end = false;
+    try {
+      for (int i = 0; i < steps; ++i) {
+        step(ops, con, m, expected_out, expect_end);
+        check(!expect_end, "a read at end of input did not say so");
+      }
+    } catch (const end_of_input&) {
+      check(expect_end, "end of input reported with input left");
+    } catch (const output_failed&) {
+      output_lost = true;
+    }
+    if (!output_lost) {
+      try {
+        con.flush();  // as each program does on its way out
+      } catch (const output_failed&) {
+        output_lost = true;
+      }
+    }
+  }
+  // Every byte put comes out, in order, until the output fails for good.
+  const std::string& out = fake_output_bytes();
+  if (output_lost) {
+    check(out.size() == budget && out.size() < expected_out.size(), "output failed early");
+    check(expected_out.compare(0, out.size(), out) == 0, "output out of order");
+  } else {
+    check(out == expected_out, "output lost or out of order");
+  }
+  return 0;
+}
