@@ -29,6 +29,9 @@ int run_dialogue(void (&dialogue)(console&)) {
   keep_standard_streams_open();
   // A reader that went away must not kill us mid-entry; the write reports it instead.
   std::signal(SIGPIPE, SIG_IGN);
+  // Nor must a data file that reached the size limit: the record stays held and the clerk
+  // is told, as for a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   static console con(STDIN_FILENO, STDOUT_FILENO);
   try {
     dialogue(con);

@@ -23,9 +23,10 @@ enum class stream { pipe, closed, file, broken_pipe };
 struct child_options {
   stream in = stream::pipe;
   stream out = stream::pipe;
-  std::filesystem::path in_file = {};    // for a file stdin
-  std::filesystem::path out_file = {};   // for a file stdout
-  std::optional<unsigned> as_user = {};  // runs as this user and group id (tests run as root)
+  std::filesystem::path in_file = {};          // for a file stdin
+  std::filesystem::path out_file = {};         // for a file stdout
+  std::optional<unsigned> as_user = {};        // runs as this user and group id (tests run as root)
+  std::optional<rlim_t> file_size_limit = {};  // bytes, as a shell's ulimit -f sets it
 };
 
 class child_process {
@@ -61,6 +62,8 @@ class child_process {
       if (out == stream::closed) ::close(1);
       // Ignoring SIGPIPE is the program's own business: do not hand it ours.
       ::signal(SIGPIPE, SIG_DFL);
+      const rlimit limit{o.file_size_limit.value_or(0), o.file_size_limit.value_or(0)};
+      if (o.file_size_limit && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
       if (o.as_user && (::setgid(*o.as_user) != 0 || ::setuid(*o.as_user) != 0)) _exit(126);
       ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -104,13 +107,14 @@ class child_process {
         seen_ = at + wanted.size();
         return true;
       }
-      pollfd p{out_, POLLIN, 0};
-      if (::poll(&p, 1, 30000) <= 0) return false;
-      char buf[4096];
-      const ssize_t n = ::read(out_, buf, sizeof buf);
-      if (n <= 0) return false;
-      screen_.append(buf, static_cast<std::size_t>(n));
+      if (!more_screen()) return false;
     }
+  }
+  // Everything the program shows until it closes its output (or shows nothing for long).
+  const std::string& screen_to_end() {
+    while (more_screen()) {
+    }
+    return screen_;
   }
   void kill(int signal) { ::kill(pid_, signal); }
 
@@ -141,6 +145,16 @@ class child_process {
   }
 
  private:
+  bool more_screen() {
+    pollfd p{out_, POLLIN, 0};
+    if (::poll(&p, 1, 30000) <= 0) return false;
+    char buf[4096];
+    const ssize_t n = ::read(out_, buf, sizeof buf);
+    if (n <= 0) return false;
+    screen_.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+
   pid_t pid_ = -1;
   bool reaped_ = false;
   int in_ = -1;

@@ -394,6 +394,47 @@ TEST_P(ScreenGoesAway, FilesWhatWasTypedAndEnds) {
 INSTANTIATE_TEST_SUITE_P(Faults, ScreenGoesAway, testing::ValuesIn(filing_editions()),
                          [](const auto& p) { return p.param.name; });
 
+// ---- A data file that may grow no further ----
+
+class FileSizeLimit : public testing::TestWithParam<edition_case> {};
+
+// The limit is reached in the eighth record: the program is not killed for it, the clerk is
+// told for each record that did not reach the file, every record stays held, and the records
+// that fitted are on file whole.
+TEST_P(FileSizeLimit, IsToldAndEveryRecordStaysHeld) {
+  const edition_case& c = GetParam();
+  work_dir dir;
+  std::string input = "1\n10\n", fitted;
+  for (int i = 0; i < 10; ++i) {
+    const record r = nth_record(5, i);
+    input += r.typed();
+    if (i < 7) fitted += c.lines ? r.line() : r.text();
+  }
+  spill(dir / "input", input + c.stop + "\n2\n0\n");
+  // Seven records fit in full, whichever form the file takes.
+  const rlim_t limit = c.lines ? 7 * 143 + 23 : fitted.size() + 10;
+  // The screen goes to a pipe, which knows no size limit.
+  child_process p(c.program, dir.path(),
+                  {.in = stream::file, .in_file = dir / "input", .file_size_limit = limit});
+  const std::string screen = readable(p.screen_to_end());
+  const auto end = p.wait();
+  EXPECT_FALSE(end.hung);
+  EXPECT_EQ(end.status, 0);
+  const std::string told = "写入数据文件 tarvik.txt 失败：这条记录只保存在内存中。\n";
+  std::size_t times = 0;
+  for (auto at = screen.find(told); at != std::string::npos; at = screen.find(told, at + 1))
+    ++times;
+  EXPECT_EQ(times, 3u);
+  EXPECT_NE(screen.find("职工号：1050009\n姓名: P5R9\n"), std::string::npos)
+      << "the last record is not held";
+  const std::string file = slurp(dir / "tarvik.txt");
+  EXPECT_TRUE(file.starts_with(fitted));
+  EXPECT_LE(file.size(), limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FileSizeLimit, testing::ValuesIn(filing_editions()),
+                         [](const auto& p) { return p.param.name; });
+
 // ---- One line of 100 MB ----
 
 class HugeLine : public testing::TestWithParam<edition_case> {};
