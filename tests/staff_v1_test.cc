@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "complaints.h"
 #include "harness.h"
 
 namespace {
@@ -37,10 +38,6 @@ const std::string ask_phone = "请输入电话：\n";
 const std::string record_questions =
     ask_number + ask_name + ask_sex + ask_age + ask_education + ask_wage + ask_address + ask_phone;
 
-const std::string need_int = "输入有误：这里需要一个整数，请重新输入。\n";
-const std::string int_range = "输入有误：整数须在 -2147483648 到 2147483647 之间，请重新输入。\n";
-const std::string too_long_15 = "输入过长：最多 15 个字节（一个汉字占 2 个字节），请重新输入。\n";
-const std::string too_long_31 = "输入过长：最多 31 个字节（一个汉字占 2 个字节），请重新输入。\n";
 const std::string batch_too_big = "一批最多录入 9000 名职工，这一批没有录入。\n";
 
 // Records as typed, one field a line. Display shows each back as exactly these eight bare

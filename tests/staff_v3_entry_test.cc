@@ -7,55 +7,22 @@
 #include <string>
 
 #include "harness.h"
+#include "staff_v3_screens.h"
 
 namespace {
 
-const std::string menu =
-    "主菜单:\n"
-    "请选择您需要的功能:\n"
-    "录入职工信息请按：1\n"
-    "浏览职工信息请按: 2\n"
-    "查询职工信息请按：3\n"
-    "删除、修改职工信息请按： 4\n"
-    "读取当前文件内容请按： 5\n"
-    "退出请按：0\n";
-const std::string ask_batch = "请输入输入职工个数:\n";
-const std::string ask_number = "请输入职工号：\n";
-const std::string ask_name = "请输入姓名：\n";
-const std::string ask_sex = "请输入性别：\n";
-const std::string ask_age = "请输入年龄：\n";
-const std::string ask_education = "请输入学历：\n";
-const std::string ask_wage = "请输入工资：\n";
-const std::string ask_address = "请输入地址：\n";
-const std::string ask_phone = "请输入电话：\n";
-const std::string record_prompts =
-    ask_number + ask_name + ask_sex + ask_age + ask_education + ask_wage + ask_address + ask_phone;
-const std::string ask_end = "结束请按：o\n";
+using namespace v3;
 
-const std::string need_int = "输入有误：这里需要一个整数，请重新输入。\n";
-const std::string int_range = "输入有误：整数须在 -2147483648 到 2147483647 之间，请重新输入。\n";
-const std::string need_number = "输入有误：这里需要一个数（例如 3000 或 2500.5），请重新输入。\n";
-const std::string number_range = "输入有误：这个数超出了可以保存的范围，请重新输入。\n";
-const std::string too_long_15 = "输入过长：最多 15 个字节（一个汉字占 2 个字节），请重新输入。\n";
-const std::string too_long_3 = "输入过长：最多 3 个字节（一个汉字占 2 个字节），请重新输入。\n";
-
-// The record most cases enter, as typed, as shown, and as its line in the data file.
-const std::string zhang_typed = "1001\n张三\n男\n30\n本科\n3000\n北京东路\n12345678\n";
-const std::string zhang_shown =
-    "职工号：1001\n"
-    "姓名: 张三\n"
-    "性别: 男\n"
-    "年龄: 30\n"
-    "学历: 本科\n"
-    "工资: 3000.000000\n"
-    "地址: 北京东路\n"
-    "号码：12345678\n";
-// 143 bytes in GBK: every column right-aligned to 16, 16, 10, 10, 30, 15, 30 and 15 bytes.
+// zhang (from the shared screens) is the record most cases enter; its line is the golden:
+// 143 bytes in GBK, every column right-aligned to 16, 16, 10, 10, 30, 15, 30 and 15 bytes.
+const std::string zhang_typed = zhang.typed;
+const std::string zhang_shown = zhang.shown;
 const std::string zhang_line =
     "            1001            张三        男        30                          本科    3000.000000                      北京东路       12345678\n";
 
-const std::string li_typed = "-5\n李四\n女\n41\n硕士\n0.5\n上海路\n-7\n";
-const std::string li_shown =
+// Negative numbers and a wage below one.
+const std::string minus_typed = "-5\n李四\n女\n41\n硕士\n0.5\n上海路\n-7\n";
+const std::string minus_shown =
     "职工号：-5\n"
     "姓名: 李四\n"
     "性别: 女\n"
@@ -64,7 +31,7 @@ const std::string li_shown =
     "工资: 0.500000\n"
     "地址: 上海路\n"
     "号码：-7\n";
-const std::string li_line =
+const std::string minus_line =
     "              -5            李四        女        41                          硕士       0.500000                        上海路             -7\n";
 
 class StaffV3Entry : public testing::TestWithParam<transcript_case> {};
@@ -77,28 +44,28 @@ const transcript_case entry_cases[] = {
      .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu + zhang_shown + menu,
      .file_after = zhang_line},
     {.name = "NegativeNumbersAndSmallWage",
-     .input = "1\n1\n" + li_typed + "o\n0\n",
+     .input = "1\n1\n" + minus_typed + "o\n0\n",
      .screen = menu + ask_batch + record_prompts + ask_end + "-5" + menu,
-     .file_after = li_line},
+     .file_after = minus_line},
     {.name = "AnswerEGoesOnWithAnotherBatchOfTheSameSize",
-     .input = "1\n1\n" + zhang_typed + "e\n" + li_typed + "o\n2\n0\n",
+     .input = "1\n1\n" + zhang_typed + "e\n" + minus_typed + "o\n2\n0\n",
      .screen = menu + ask_batch + record_prompts + ask_end + record_prompts + ask_end + "1001" +
-               menu + zhang_shown + li_shown + menu,
-     .file_after = zhang_line + li_line},
+               menu + zhang_shown + minus_shown + menu,
+     .file_after = zhang_line + minus_line},
     {.name = "OnlyLowerCaseEGoesOn",
-     .input = "1\n1\n" + zhang_typed + "E\n1\n1\n" + li_typed + "\n\n2\n0\n",
+     .input = "1\n1\n" + zhang_typed + "E\n1\n1\n" + minus_typed + "\n\n2\n0\n",
      .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu + ask_batch +
-               record_prompts + ask_end + "1001" + menu + zhang_shown + li_shown + menu,
-     .file_after = zhang_line + li_line},
+               record_prompts + ask_end + "1001" + menu + zhang_shown + minus_shown + menu,
+     .file_after = zhang_line + minus_line},
     {.name = "OnlyOneByteIsReadAfterTheContinuationPrompt",
      .input = "1\n1\n" + zhang_typed + "oops\n0\n",
      .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu + need_int + menu,
      .file_after = zhang_line},
     {.name = "TwoEntriesAddAfterTheRecordsHeld",
-     .input = "1\n1\n" + li_typed + "o\n1\n1\n" + zhang_typed + "o\n2\n0\n",
+     .input = "1\n1\n" + minus_typed + "o\n1\n1\n" + zhang_typed + "o\n2\n0\n",
      .screen = menu + ask_batch + record_prompts + ask_end + "-5" + menu + ask_batch +
-               record_prompts + ask_end + "-5" + menu + li_shown + zhang_shown + menu,
-     .file_after = li_line + zhang_line},
+               record_prompts + ask_end + "-5" + menu + minus_shown + zhang_shown + menu,
+     .file_after = minus_line + zhang_line},
     {.name = "BatchOfZeroStillOpensTheFileAndAsks",
      .input = "1\n0\ne\nx\n0\n",
      .screen = menu + ask_batch + ask_end + ask_end + "0" + menu,
@@ -110,8 +77,8 @@ const transcript_case entry_cases[] = {
     {.name = "ExistingFileIsKeptAndAppendedTo",
      .input = "1\n1\n" + zhang_typed + "o\n0\n",
      .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu,
-     .file_before = li_line + "text of another form",
-     .file_after = li_line + "text of another form" + zhang_line},
+     .file_before = minus_line + "text of another form",
+     .file_after = minus_line + "text of another form" + zhang_line},
     {.name = "NumberAndNameOnOneLine",
      .input = "1\n1\n1001 张三\n男\n30\n本科\n3000\n北京东路\n12345678\no\n0\n",
      .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu,

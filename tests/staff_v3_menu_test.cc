@@ -2,18 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "staff_v3_screens.h"
 
 namespace {
 
-const std::string menu =
-    "主菜单:\n"
-    "请选择您需要的功能:\n"
-    "录入职工信息请按：1\n"
-    "浏览职工信息请按: 2\n"
-    "查询职工信息请按：3\n"
-    "删除、修改职工信息请按： 4\n"
-    "读取当前文件内容请按： 5\n"
-    "退出请按：0\n";
+using v3::menu;
 
 class StaffV3Menu : public testing::TestWithParam<transcript_case> {};
 

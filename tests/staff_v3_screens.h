@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "complaints.h"
+
 namespace v3 {
 
 inline const std::string menu =
@@ -16,9 +18,16 @@ inline const std::string menu =
     "读取当前文件内容请按： 5\n"
     "退出请按：0\n";
 inline const std::string ask_batch = "请输入输入职工个数:\n";
+inline const std::string ask_number = "请输入职工号：\n";
+inline const std::string ask_name = "请输入姓名：\n";
+inline const std::string ask_sex = "请输入性别：\n";
+inline const std::string ask_age = "请输入年龄：\n";
+inline const std::string ask_education = "请输入学历：\n";
+inline const std::string ask_wage = "请输入工资：\n";
+inline const std::string ask_address = "请输入地址：\n";
+inline const std::string ask_phone = "请输入电话：\n";
 inline const std::string record_prompts =
-    "请输入职工号：\n请输入姓名：\n请输入性别：\n请输入年龄：\n"
-    "请输入学历：\n请输入工资：\n请输入地址：\n请输入电话：\n";
+    ask_number + ask_name + ask_sex + ask_age + ask_education + ask_wage + ask_address + ask_phone;
 inline const std::string ask_end = "结束请按：o\n";
 
 inline const std::string search_menu =
@@ -37,10 +46,6 @@ inline const std::string ask_slot = "请输入想要执行操作对象的i值：
 inline const std::string no_such_slot = "没有这个i值的记录，未作任何修改。\n";
 inline const std::string field_menu =
     "请输入想要修改的信息：1.职工号2.姓名3.性别4.年龄5.学历6.工资7.地址8.号码9.退出\n";
-
-inline const std::string need_int = "输入有误：这里需要一个整数，请重新输入。\n";
-inline const std::string too_long_15 =
-    "输入过长：最多 15 个字节（一个汉字占 2 个字节），请重新输入。\n";
 
 inline const std::string listing_header =
     "职工号          -姓名          -性别     -年龄       -学历                         -工资        -地址                          -号码\n";
