@@ -140,6 +140,11 @@ void read_only_file(const fs::path& dir) {
   fs::permissions(dir / "tarvik.txt",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
+// A named pipe that nobody writes to or reads from.
+void named_pipe(const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "tarvik.txt").c_str(), 0666), 0); }
+void pipe_still_there(const fs::path& dir) {
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "tarvik.txt")));
+}
 void file_still_there(const fs::path& dir) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "tarvik.txt")));
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_bytes);
@@ -156,6 +161,10 @@ std::vector<blocked_case> blocked_cases() {
        file_still_there, true},
       {"EntryIntoADirectoryLeavesItsContents", v3_program(), "1\n1\n",
        v3_menu + ask_batch + "Cannot open file", 0, directory_with_a_file, directory_still_there},
+      {"ListingOfANamedPipeDoesNotWait", v3_program(), "5\n0\n", v3_cannot, 1, named_pipe,
+       pipe_still_there},
+      {"EntryIntoANamedPipeDoesNotWait", v3_program(), "1\n1\n",
+       v3_menu + ask_batch + "Cannot open file", 0, named_pipe, pipe_still_there},
   };
 #ifdef STAFF_V2
   const std::string v2_cannot = v2_menu + ask_batch + "Cannot open file";
@@ -165,6 +174,8 @@ std::vector<blocked_case> blocked_cases() {
                    read_only_file, file_still_there, true});
   cases.push_back({"SecondEditionEntryIntoAnUnreadableFile", STAFF_V2, "1\n1\n", v2_cannot, 0,
                    locked_file, file_still_there, true});
+  cases.push_back({"SecondEditionEntryIntoANamedPipeDoesNotWait", STAFF_V2, "1\n1\n", v2_cannot, 0,
+                   named_pipe, pipe_still_there});
   cases.push_back({"SecondEditionEntryIntoADirectoryLeavesItsContents", STAFF_V2, "1\n1\n",
                    v2_cannot, 0, directory_with_a_file, directory_still_there});
 #endif
