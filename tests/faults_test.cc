@@ -194,8 +194,16 @@ TEST_P(DataFileInTheWay, IsToldAndLeftAsItWas) {
                   .out = stream::file,
                   .in_file = dir / "input",
                   .out_file = dir / "screen"};
-  if (c.as_nobody) o.as_user = 65534;
-  child_process p(c.program, dir.path(), o);
+  std::string program = c.program;
+  if (c.as_nobody) {
+    // The build tree may sit below a directory the other user cannot enter: give it a copy.
+    o.as_user = 65534;
+    program = dir / "program";
+    fs::copy_file(c.program, program);
+    fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+  }
+  child_process p(program, dir.path(), o);
   const auto end = p.wait();
   EXPECT_FALSE(end.hung);
   EXPECT_EQ(end.status, c.status);
