@@ -286,7 +286,7 @@ class line_maker {
     std::snprintf(buf, sizeof buf, line_format, number(), text(15).c_str(), text(3).c_str(), age(),
                   text(29).c_str(), wage(), text(29).c_str(), number());
     std::string s = buf;
-    if (chance(5)) s.insert(s.size() - 1, "\r");
+    if (chance(5)) s.replace(s.size() - 1, 1, "\r\n");  // a line end from another system
     return s;
   }
 
