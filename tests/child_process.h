@@ -25,7 +25,6 @@ struct child_options {
   stream out = stream::pipe;
   std::filesystem::path in_file = {};          // for a file stdin
   std::filesystem::path out_file = {};         // for a file stdout
-  std::optional<unsigned> as_user = {};        // runs as this user and group id (tests run as root)
   std::optional<rlim_t> file_size_limit = {};  // bytes, as a shell's ulimit -f sets it
 };
 
@@ -64,7 +63,6 @@ class child_process {
       ::signal(SIGPIPE, SIG_DFL);
       const rlimit limit{o.file_size_limit.value_or(0), o.file_size_limit.value_or(0)};
       if (o.file_size_limit && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-      if (o.as_user && (::setgid(*o.as_user) != 0 || ::setuid(*o.as_user) != 0)) _exit(126);
       ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -187,28 +187,12 @@ class DataFileInTheWay : public testing::TestWithParam<blocked_case> {};
 TEST_P(DataFileInTheWay, IsToldAndLeftAsItWas) {
   const blocked_case& c = GetParam();
   if (c.as_nobody && ::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
-  work_dir dir;
-  c.setup(dir.path());
-  spill(dir / "input", c.input);
-  child_options o{.in = stream::file,
-                  .out = stream::file,
-                  .in_file = dir / "input",
-                  .out_file = dir / "screen"};
-  std::string program = c.program;
-  if (c.as_nobody) {
-    // The build tree may sit below a directory the other user cannot enter: give it a copy.
-    o.as_user = 65534;
-    program = dir / "program";
-    fs::copy_file(c.program, program);
-    fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec);
-  }
-  child_process p(program, dir.path(), o);
-  const auto end = p.wait();
-  EXPECT_FALSE(end.hung);
-  EXPECT_EQ(end.status, c.status);
-  EXPECT_EQ(readable(slurp(dir / "screen")), c.screen);
-  c.unchanged(dir.path());
+  run_options opts{.setup = c.setup, .inspect = c.unchanged};
+  if (c.as_nobody) opts.as_user = 65534;
+  const run_result r = run(c.program, c.input, opts);
+  EXPECT_FALSE(r.hung);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(readable(r.screen), c.screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DataFileInTheWay, testing::ValuesIn(blocked_cases()),

@@ -124,6 +124,7 @@ run_result run(const std::string& program, std::string_view input, const run_opt
   r.errors = slurp(top / "errors");
   std::error_code ec;
   if (fs::is_regular_file(data, ec)) r.file = slurp(data);
+  if (opts.inspect) opts.inspect(work);
   fs::remove_all(top, ec);
   return r;
 }

@@ -13,6 +13,8 @@ struct run_options {
   std::optional<std::string> file_before = {};  // raw bytes of tarvik.txt before the run
   // Prepares the fresh working directory further (links, directories, modes).
   std::function<void(const std::filesystem::path& work)> setup = {};
+  // Looks at the working directory after the run, before it is removed.
+  std::function<void(const std::filesystem::path& work)> inspect = {};
   // Runs the program as this user id (when the test runs as root), for permission cases.
   std::optional<unsigned> as_user = {};
 };
