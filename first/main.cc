@@ -83,9 +83,7 @@ void dialogue(console& con) {
       case 1: take_batch(con, staffs, last_batch); break;
       case 2: staff_look(con, staffs, last_batch); break;
       case 3: staff_search(con, staffs, ask_int(con, menu_search_mode)); break;
-      case 4:
-        ask_int(con, menu_action);
-        break;  // the choice is read; this edition deletes and modifies nothing
+      case 4: ask_int(con, menu_action); break;  // read, but this edition changes nothing
       case 0: return;
       default: break;  // any other choice brings the menu back
     }
