@@ -40,6 +40,8 @@ class child_process {
     if (in == stream::pipe && ::pipe2(in_pipe, O_CLOEXEC) != 0) return;
     if ((out == stream::pipe || out == stream::broken_pipe) && ::pipe2(out_pipe, O_CLOEXEC) != 0)
       return;
+    // Broken before the child starts, so that no write of it can ever find a reader.
+    if (out == stream::broken_pipe) ::close(out_pipe[0]), out_pipe[0] = -1;
     // Everything the child needs is ready before fork: it only calls what is safe there.
     const std::string dir_s = dir.string(), in_s = o.in_file.string(), out_s = o.out_file.string();
     pid_ = ::fork();
@@ -69,7 +71,6 @@ class child_process {
     if (in == stream::pipe) ::close(in_pipe[0]), in_ = in_pipe[1];
     if (out_pipe[1] >= 0) ::close(out_pipe[1]);
     if (out == stream::pipe) out_ = out_pipe[0];
-    if (out == stream::broken_pipe) ::close(out_pipe[0]);
   }
   child_process(const child_process&) = delete;
   child_process& operator=(const child_process&) = delete;
