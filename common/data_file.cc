@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "texts.h"
+#include "shared_texts.h"
 
 namespace {
 

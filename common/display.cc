@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "texts.h"
+#include "shared_texts.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "ask.h"
 #include "display.h"
-#include "texts.h"
+#include "shared_texts.h"
 
 void delete_record(console& con, staff_register& reg, std::int32_t k) {
   auto held = std::span(reg.staffs).first(static_cast<std::size_t>(reg.count));

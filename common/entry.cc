@@ -2,7 +2,7 @@
 
 #include "ask.h"
 #include "data_file.h"
-#include "texts.h"
+#include "shared_texts.h"
 
 void enter_fields(console& con, staff_info& slot) {
   // The byte dropped after each number is normally its line end, so the text that follows

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "ask.h"
-#include "texts.h"
+#include "shared_texts.h"
 
 namespace {
 

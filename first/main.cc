@@ -5,8 +5,8 @@
 
 #include "ask.h"
 #include "program.h"
-#include "staff_info.h"
-#include "texts.h"
+#include "v1_staff_info.h"
+#include "v1_texts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ask.h"
 #include "edit.h"
 #include "staff_v3.h"
-#include "texts.h"
+#include "v3_texts.h"
 
 void staff_DELandMOD(console& con, staff_register& reg, std::int32_t action) {
   const std::int32_t query_choice = ask_int(con, menu_query);

@@ -2,7 +2,7 @@
 
 #include "record_line.h"
 #include "staff_v3.h"
-#include "texts.h"
+#include "v3_texts.h"
 
 void staff_new(console& con, staff_register& reg, std::int32_t n) {
   enter_batches(con, reg, n, prompt_continue, record_line);

@@ -8,7 +8,7 @@
 #include "number_text.h"
 #include "record_line.h"
 #include "staff_v3.h"
-#include "texts.h"
+#include "v3_texts.h"
 
 namespace {
 

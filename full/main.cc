@@ -3,7 +3,7 @@
 #include "display.h"
 #include "program.h"
 #include "staff_v3.h"
-#include "texts.h"
+#include "v3_texts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "display.h"
 #include "query.h"
 #include "staff_v3.h"
-#include "texts.h"
+#include "v3_texts.h"
 
 void staff_search(console& con, const staff_register& reg, std::int32_t mode) {
   const std::optional<query> q = ask_query(con, mode);

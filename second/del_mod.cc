@@ -1,7 +1,7 @@
 #include "ask.h"
 #include "edit.h"
 #include "staff_v2.h"
-#include "texts.h"
+#include "v2_texts.h"
 
 void staff_DELandMOD(console& con, staff_register& reg, std::int32_t action) {
   std::optional<std::int32_t> target;  // stays empty for query choice 3 and the like

@@ -3,7 +3,7 @@
 #include "display.h"
 #include "program.h"
 #include "staff_v2.h"
-#include "texts.h"
+#include "v2_texts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "display.h"
 #include "query.h"
 #include "staff_v2.h"
-#include "texts.h"
+#include "v2_texts.h"
 
 std::optional<std::int32_t> staff_search(console& con, const staff_register& reg,
                                          std::int32_t mode) {

@@ -1,10 +1,10 @@
 // Texts of the full edition, staff_v3. What it shares with the second edition is in
-// common/texts.h.
+// common/shared_texts.h.
 #pragma once
 
 #include <string_view>
 
-#include "../common/texts.h"
+#include "shared_texts.h"
 
 static_assert(sizeof("主") == 3, "dialogue texts must be compiled to GBK (-fexec-charset=GBK)");
 
