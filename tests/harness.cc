@@ -95,6 +95,10 @@ run_result run(const std::string& program, std::string_view input, const run_opt
                                     fs::perms::others_exec);
   }
 
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& arg : opts.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(work.c_str()) != 0) _exit(126);
@@ -104,7 +108,7 @@ run_result run(const std::string& program, std::string_view input, const run_opt
     if (in < 0 || out < 0 || err < 0) _exit(126);
     dup2(in, 0), dup2(out, 1), dup2(err, 2);
     if (opts.as_user && (setgid(*opts.as_user) != 0 || setuid(*opts.as_user) != 0)) _exit(126);
-    execl(executable.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(executable.c_str(), argv.data());
     _exit(127);
   }
   run_result r;

@@ -8,9 +8,11 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct run_options {
   std::optional<std::string> file_before = {};  // raw bytes of tarvik.txt before the run
+  std::vector<std::string> args = {};           // the command line after the program's name
   // Prepares the fresh working directory further (links, directories, modes).
   std::function<void(const std::filesystem::path& work)> setup = {};
   // Looks at the working directory after the run, before it is removed.

@@ -1,0 +1,46 @@
+#include "utf8_from_gbk.h"
+
+#include <cstring>
+
+#include "export_system.h"
+
+namespace {
+
+constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD
+
+}  // namespace
+
+utf8_from_gbk::utf8_from_gbk(std::string_view marked) {
+  for (std::size_t b = 0; b < alone_.size(); ++b) {
+    const char one = static_cast<char>(b);
+    alone_[b] = ask({&one, 1});
+  }
+  alone_[0][3] = end_bit;
+  for (const char c : marked) {
+    char& code = alone_[static_cast<unsigned char>(c)][3];
+    code = static_cast<char>(code | marked_bit);
+  }
+}
+
+utf8_from_gbk::step utf8_from_gbk::character(std::string_view utf8) {
+  step s{};
+  std::memcpy(s.data(), utf8.data(), utf8.size());
+  s[3] = static_cast<char>(utf8.size());
+  return s;
+}
+
+// The bytes as one character, or no character: the platform found a bad byte, or gave an
+// answer that is empty or longer than any GBK character's.
+utf8_from_gbk::step utf8_from_gbk::ask(std::string_view gbk) const {
+  answer_.clear();
+  if (gbk_to_utf8(gbk, answer_) == 0 && !answer_.empty() && answer_.size() <= max_growth) {
+    return character(answer_);
+  }
+  step s = character(replacement);
+  s[3] = static_cast<char>(s[3] | bad_bit);
+  return s;
+}
+
+void utf8_from_gbk::learn(step& s, const unsigned char* two) {
+  s = ask({reinterpret_cast<const char*>(two), 2});
+}
