@@ -2,6 +2,9 @@
 // records the listing of a fresh staff_v3 shows, so several cases use the listing's files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -206,6 +209,43 @@ TEST(StaffExportHelp, ShowsTheCommandLineAndEndsWell) {
   for (const char* option : {"--bom", "--gbk", "--help", "--version"}) {
     EXPECT_NE(r.screen.find(std::string("  ") + option + " "), std::string::npos) << option;
   }
+}
+
+// An independent reader of the CSV: Python's csv module, which knows RFC 4180's quoting,
+// against the listing that staff_v3 prints for the same file. The file mixes what shifts
+// or quotes a field, on both sides of line 9000, and ends with a line that stops the rows.
+TEST(StaffExportSpreadsheet, CsvReaderGetsTheListingsFields) {
+  if (std::string(STAFF_PYTHON3).empty()) GTEST_SKIP() << "no python3 on the build machine";
+  const std::string tricky =
+      gbk(v3::zhang.line) + gbk("5 张,三 男 22 \"本科\" -1.25 a\"b,c 777\r\n") + gbk(v3::li.line);
+  std::string file = tricky;
+  for (int k = 1; k <= 9000; ++k) {
+    const std::string n = std::to_string(k);
+    file += record_line(n, "A", "M", "20", "B", "1.000000", "C", n);
+  }
+  file += tricky + empty_address_line + gbk(v3::zhang.line);
+
+  const run_result exported = run(STAFF_EXPORT, "", {.file_before = file, .args = {"--bom"}});
+  ASSERT_EQ(exported.status, 0) << exported.errors;
+  const run_result listed = run(STAFF_V3, gbk("5\n0\n"), {.file_before = file});
+  ASSERT_EQ(listed.status, 0);
+  const std::string before = gbk(v3::menu + v3::listing_header), after = gbk(v3::menu);
+  ASSERT_EQ(listed.screen.rfind(before, 0), 0u);
+  ASSERT_TRUE(listed.screen.ends_with(after));
+  const std::string rows =
+      listed.screen.substr(before.size(), listed.screen.size() - before.size() - after.size());
+
+  std::string dir_name = testing::TempDir() + "staff-export-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_name.data()), nullptr);
+  const std::filesystem::path dir = dir_name;
+  const std::filesystem::path csv_path = dir / "export.csv", rows_path = dir / "listing.rows";
+  std::ofstream(csv_path, std::ios::binary) << exported.screen;
+  std::ofstream(rows_path, std::ios::binary) << rows;
+  const std::string command = std::string(STAFF_PYTHON3) + " " + STAFF_TEST_SOURCE_DIR +
+                              "/export_csv_check.py " + csv_path.string() + " " +
+                              rows_path.string();
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
