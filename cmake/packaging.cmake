@@ -61,7 +61,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The library dependencies are read off the binaries by dpkg-shlibdeps (package dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "x11-utils, xfonts-encodings")
+# luit (x11-utils) and its GBK table (xfonts-encodings) are how a UTF-8 terminal reads the
+# dialogue: apt installs recommended packages unless told not to.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "x11-utils, xfonts-encodings")
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
