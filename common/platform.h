@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -27,6 +28,12 @@ std::ptrdiff_t read_some(int fd, std::span<char> into);
 
 // Writes every byte, however many calls it takes. False when not all could be written.
 bool write_all(int fd, std::string_view bytes);
+
+// Appends to utf8 the UTF-8 of the text, which is in GBK (code page 936), with U+FFFD in
+// place of every byte that does not begin a character (reading goes on with the byte after
+// it), and returns how many bytes were replaced so. The system's own converter decides
+// what is a character: no table of ours.
+std::size_t gbk_to_utf8(std::string_view gbk, std::string& utf8);
 
 // A file opened by name. What could never serve as one (a directory, or what would block the
 // program, such as a named pipe) is refused when it is opened, without waiting on it.

@@ -1,5 +1,6 @@
 // The platform layer on Linux and other POSIX systems.
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,33 @@ bool write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+std::size_t gbk_to_utf8(std::string_view gbk, std::string& utf8) {
+  constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD
+  static const iconv_t cd = ::iconv_open("UTF-8", "GBK");
+  // iconv_open reports failure as (iconv_t)-1: a C library without GBK, where no byte
+  // converts.
+  if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+    for (std::size_t i = 0; i < gbk.size(); ++i) utf8 += replacement;
+    return gbk.size();
+  }
+  std::size_t bad = 0;
+  char* in = const_cast<char*>(gbk.data());  // iconv's type; it only reads the input
+  std::size_t in_left = gbk.size();
+  while (in_left > 0) {
+    char block[256];
+    char* out = block;
+    std::size_t out_left = sizeof block;
+    const std::size_t r = ::iconv(cd, &in, &in_left, &out, &out_left);
+    utf8.append(block, static_cast<std::size_t>(out - block));
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      // A byte no character begins with, or a lead byte whose trail is missing.
+      utf8 += replacement;
+      ++bad, ++in, --in_left;
+    }
+  }
+  return bad;
 }
 
 std::optional<file> file::open_for_update(const char* name) {

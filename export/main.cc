@@ -1,5 +1,7 @@
 // staff_export: the data file as CSV for a spreadsheet. The rows are those staff_v3's listing
 // shows, read by the listing's own reader, so the two never disagree about a record.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -8,10 +10,10 @@
 
 #include "console.h"
 #include "csv_row.h"
-#include "export_system.h"
 #include "export_texts.h"
 #include "export_version.h"
 #include "number_text.h"
+#include "platform.h"
 #include "record_line.h"
 
 namespace {
@@ -29,7 +31,7 @@ struct command_line {
 void complain(std::initializer_list<std::string_view> pieces) {
   std::string line(msg_program);
   for (const std::string_view piece : pieces) line += piece;
-  write_error(line);
+  platform::write_all(2, line);
 }
 
 // Options may come before or after FILE; "--" ends them, for a file whose name starts with a
@@ -69,20 +71,6 @@ std::optional<int> parse(int argc, char** argv, command_line& cl, console& out) 
   return std::nullopt;
 }
 
-class open_file {
- public:
-  explicit open_file(int fd) : fd_(fd) {}
-  open_file(const open_file&) = delete;
-  open_file& operator=(const open_file&) = delete;
-  ~open_file() {
-    if (fd_ >= 0) close_file(fd_);
-  }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 enum class stop { end_of_file, no_staff_number, age_zero };
 
 struct rows_end {
@@ -113,12 +101,12 @@ bool is_space(char c) {
 // reader found the record. The reader keeps no count of lines, and it is wanted only once,
 // so the file is read again up to there.
 std::optional<std::uint64_t> line_at(const std::string& file, std::uint64_t offset) {
-  const open_file again(open_for_reading(file.c_str()));
-  if (again.fd() < 0) return std::nullopt;
+  const std::optional<platform::file> again = platform::file::open_for_reading(file.c_str());
+  if (!again) return std::nullopt;
   std::uint64_t line = 1, at = 0;
-  char block[1 << 14];
-  for (std::size_t n; (n = read_some(again.fd(), block, sizeof block)) > 0;) {
-    for (std::size_t i = 0; i < n; ++i, ++at) {
+  std::array<char, 1 << 14> block;
+  for (std::ptrdiff_t n; (n = platform::read_some(again->fd(), block)) > 0;) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i, ++at) {
       if (at >= offset && !is_space(block[i])) return line;
       if (block[i] == '\n') ++line;
     }
@@ -137,8 +125,8 @@ void report_stop(const std::string& file, const rows_end& end) {
 }
 
 int export_file(const command_line& cl, console& out) {
-  const open_file data(open_for_reading(cl.file.c_str()));
-  if (data.fd() < 0) {
+  const std::optional<platform::file> data = platform::file::open_for_reading(cl.file.c_str());
+  if (!data) {
     complain({cl.file, msg_cannot_open});
     return status_failed;
   }
@@ -146,7 +134,7 @@ int export_file(const command_line& cl, console& out) {
   if (cl.bom) out.put(utf8_bom);
   static_assert(csv_header.size() <= csv_row::max_line);
   out.put(row.line(csv_header));
-  record_reader reader(data.fd());
+  record_reader reader(data->fd());
   const rows_end end = put_rows(reader, row, out);
   out.flush();
   report_stop(cl.file, end);
@@ -160,7 +148,7 @@ int export_file(const command_line& cl, console& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  start_up();
+  platform::start_up();
   static console out(/*in_fd=*/0, /*out_fd=*/1);
   try {
     command_line cl;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "export_system.h"
+#include "platform.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ utf8_from_gbk::step utf8_from_gbk::character(std::string_view utf8) {
 // answer that is empty or longer than any GBK character's.
 utf8_from_gbk::step utf8_from_gbk::ask(std::string_view gbk) const {
   answer_.clear();
-  if (gbk_to_utf8(gbk, answer_) == 0 && !answer_.empty() && answer_.size() <= max_growth) {
+  if (platform::gbk_to_utf8(gbk, answer_) == 0 && !answer_.empty() &&
+      answer_.size() <= max_growth) {
     return character(answer_);
   }
   step s = character(replacement);
