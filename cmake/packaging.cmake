@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 # the tree too (man -l man/staff_v3.1); a page left behind by a version change stops the
 # configuration. Debian wants them compressed with gzip -9n (-n keeps the build's time stamp
 # out, so the same sources give the same package). A page is installed only with its program.
-set(staff_programs staff_v1 staff_v2 staff_v3)
+set(staff_programs staff_v1 staff_v2 staff_v3 staff_export)
 set(staff_man_pages "")
 find_program(STAFF_GZIP gzip)
 string(REPLACE "." "\\." version_pattern ${PROJECT_VERSION})
@@ -86,7 +86,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "records and appends each to the data file tarvik.txt in the current\n"
        "directory, shows, searches, deletes and modifies the records held, and\n"
        "prints the data file as a table; staff_v2 and staff_v1 are the second\n"
-       "and first editions.\n"
+       "and first editions. staff_export writes the data file as CSV.\n"
        "\n"
        "The dialogue is written in GBK (code page 936). From a UTF-8 terminal,\n"
        "run the programs under luit -encoding GBK (packages x11-utils and\n"
