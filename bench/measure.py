@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Times staff_v3 on the benchmark workloads against the stdio listing and against cat.
+"""Times staff_v3 on the benchmark workloads against the stdio listing and against cat, and
+staff_export against the listing of the same file.
 
 Every run is a whole process in a fresh directory, stdin from a file and stdout to /dev/null.
 The commands of one workload take turns (staff_v3, baseline, cat, staff_v3, ...) so that a
 machine whose speed drifts slows all of them alike, and each ratio is taken run by run.
 
-  measure.py BUILD_DIR [-n RUNS] [WORKLOAD ...]     workloads: session list9000 list200k
+  measure.py BUILD_DIR [-n RUNS] [WORKLOAD ...]
+  workloads: session list9000 list200k export200k
 """
 
 import argparse
@@ -19,7 +21,9 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WORKLOADS = {"session": ["session"], "list9000": ["list", "9000"], "list200k": ["list", "200000"]}
+WORKLOADS = {"session": ["session"], "list9000": ["list", "9000"], "list200k": ["list", "200000"],
+             "export200k": ["list", "200000"]}
+EXPORTS = ["export200k"]  # staff_export's workloads, timed against the listing of their file
 
 
 class Workload:
@@ -129,6 +133,34 @@ def ratio(a, b):
     return statistics.median(x / y for x, y in zip(a, b))
 
 
+def measure_export(w, build, runs):
+    """staff_export, in UTF-8 and in GBK, against staff_v3 listing the same file, and cat of
+    the file and the export's output."""
+    export = [os.path.join(build, "staff_export")]
+    out = os.path.join(w.root, "export.csv")
+    with open(out, "wb") as f:
+        _, _, status, _ = w.run(export, stdout=f)
+    if status != 0:
+        sys.exit("%s: staff_export ended with status %d" % (w.name, status))
+    with open(out, "rb") as f:
+        rows = f.read().count(b"\r\n") - 1
+    commands = {"export": export, "export_gbk": export + ["--gbk"], "listing": w.staff_v3,
+                "cat": ["cat", w.data_file, out]}
+    walls = {k: [] for k in commands}
+    for r in range(runs + 1):  # the first round warms the caches and is not counted
+        for k, argv in commands.items():
+            wall, _, _, d = w.run(argv)
+            shutil.rmtree(d)
+            if r:
+                walls[k].append(wall)
+    med = {k: statistics.median(v) * 1000 for k, v in walls.items()}
+    print("%-10s %9.1f %9.1f %10.1f %7.1f %15.2f %12.2f %9d" % (
+        w.name, med["export"], med["export_gbk"], med["listing"], med["cat"],
+        ratio(walls["listing"], walls["export"]), ratio(walls["listing"], walls["export_gbk"]),
+        w.peak_rss_kib(export)), flush=True)
+    return ["staff_export output: %d bytes, %d rows" % (os.path.getsize(out), rows)]
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("build")
@@ -138,11 +170,13 @@ def main():
     root = tempfile.mkdtemp(prefix="staff-bench-")
     print("runs per command: %d (after one warm-up round); times are medians of wall time"
           % args.n)
-    print("%-9s %11s %11s %11s %13s %10s %9s %9s" % (
-        "workload", "staff_v3 ms", "baseline ms", "cat ms", "baseline/v3", "v3/cat",
-        "v3 RSS KB", "base RSS"))
+    listings = [n for n in args.workloads if n not in EXPORTS]
+    if listings:
+        print("%-9s %11s %11s %11s %13s %10s %9s %9s" % (
+            "workload", "staff_v3 ms", "baseline ms", "cat ms", "baseline/v3", "v3/cat",
+            "v3 RSS KB", "base RSS"))
     details = []
-    for name in args.workloads:
+    for name in listings:
         w = Workload(name, root, args.build)
         w.reference()
         walls = measure(w, args.n)
@@ -163,6 +197,17 @@ def main():
                            "data file" % (calls["stdout"], stdout_bytes // max(1, calls["stdout"]),
                                           calls["other"]))
         details.append((name, w.notes))
+        shutil.rmtree(w.root)
+    exports = [n for n in args.workloads if n in EXPORTS]
+    if exports:
+        if listings:
+            print()
+        print("%-10s %9s %9s %10s %7s %15s %12s %9s" % (
+            "workload", "export ms", "--gbk ms", "listing ms", "cat ms", "listing/export",
+            "listing/gbk", "RSS KB"))
+    for name in exports:
+        w = Workload(name, root, args.build)
+        details.append((name, measure_export(w, args.build, args.n)))
         shutil.rmtree(w.root)
     for name, notes in details:
         print("%s: %s" % (name, "; ".join(notes)))
