@@ -71,24 +71,6 @@ std::string record_line(const std::string& number, const std::string& name, cons
 const std::string empty_address_line =
     record_line("1003", gbk("王五"), gbk("男"), "25", gbk("大专"), "900.000000", "", "5550000");
 
-// 9005 lines: more than the register of staff_v3 holds.
-std::string long_file() {
-  std::string file;
-  for (int k = 1; k <= 9005; ++k) {
-    const std::string n = std::to_string(k);
-    file += record_line(n, "A", "M", "20", "B", "1.000000", "C", n);
-  }
-  return file;
-}
-std::string long_csv() {
-  std::string csv = header;
-  for (int k = 1; k <= 9005; ++k) {
-    const std::string n = std::to_string(k);
-    csv += n + ",A,M,20,B,1.000000,C," + n + "\r\n";
-  }
-  return csv;
-}
-
 const std::string cannot_open_tarvik =
     "staff_export: tarvik.txt: cannot open (missing, unreadable or not a regular file)\n";
 
@@ -145,13 +127,11 @@ const export_case export_cases[] = {
      .csv = header,
      .errors = "staff_export: tarvik.txt:1: age 0 ends the rows here, as it ends staff_v3's "
                "listing\n"},
-    {.name = "LinesPastTheRegistersSize", .file = long_file(), .csv = long_csv()},
-    // 0xFF is no GBK byte; 0xB0 leads a character whose second byte is missing.
+    // 0xB0 leads a two-byte character: '1' cannot be its second byte, and at the end of a
+    // text it has none. Each lead then stands alone, and the bytes after it are read afresh.
     {.name = "InvalidGbkBecomesReplacementCharacters",
-     .file = "1 a\xFF"
-             "b " +
-             gbk("男") + " 20 x 1 " + gbk("北京") + "\xB0 2\n",
-     .csv = header + "1,a\uFFFDb,男,20,x,1.000000,北京\uFFFD,2\r\n",
+     .file = "1 a\xB0" + gbk("1张 男 20 x 1 北京") + "\xB0 2\n",
+     .csv = header + "1,a\uFFFD1张,男,20,x,1.000000,北京\uFFFD,2\r\n",
      .errors = "staff_export: bytes not valid GBK, each written as U+FFFD: 2\n",
      .status = 1},
     {.name = "InvalidGbkKeptAsItIs",
@@ -200,6 +180,22 @@ const export_case export_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Export, StaffExport, testing::ValuesIn(export_cases),
                          [](const auto& p) { return p.param.name; });
+
+// More lines than staff_v3's register has slots: all are exported. (Built here rather than
+// in the table, which every test process would build at its start.)
+TEST(StaffExportLarge, LinesPastTheRegistersSize) {
+  std::string file, csv = header;
+  for (int k = 1; k <= 9005; ++k) {
+    const std::string n = std::to_string(k);
+    file += record_line(n, "A", "M", "20", "B", "1.000000", "C", n);
+    csv += n + ",A,M,20,B,1.000000,C," + n + "\r\n";
+  }
+  const run_result r = run(STAFF_EXPORT, "", {.file_before = file});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(r.screen.size(), csv.size());
+  EXPECT_TRUE(r.screen == csv) << "the export differs from the file's 9005 rows";
+}
 
 TEST(StaffExportHelp, ShowsTheCommandLineAndEndsWell) {
   const run_result r = run(STAFF_EXPORT, "", {.args = {"--help"}});
