@@ -79,7 +79,7 @@ bool write_all(int fd, std::string_view bytes) {
 
 std::size_t gbk_to_utf8(std::string_view gbk, std::string& utf8) {
   constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD
-  static const iconv_t cd = ::iconv_open("UTF-8", "GBK");
+  static iconv_t cd = ::iconv_open("UTF-8", "GBK");         // opened once, kept to the end
   // iconv_open reports failure as (iconv_t)-1: a C library without GBK, where no byte
   // converts.
   if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)

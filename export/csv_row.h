@@ -32,14 +32,14 @@ class csv_row {
   char* put_bytes(char* p, std::string_view gbk);
 
   // The longest row: every text at its full capacity and every byte of it tripled (a quote
-  // doubled, or a bad byte as U+FFFD), in quotes; the numbers at their longest; the commas
-  // and the line end.
+  // doubled, or a bad byte as U+FFFD), in quotes; the numbers at their longest; the seven
+  // commas, the line end, and the byte a conversion may change past its end.
   static constexpr std::size_t text_bytes =
       name_capacity + sex_capacity + education_capacity + address_capacity;
+  static constexpr std::size_t quotes = 8;     // around each of the four texts
   static constexpr std::size_t int_room = 11;  // "-2147483648"
-  static constexpr std::size_t longest = text_bytes * utf8_from_gbk::max_growth + 4 * 2 +
-                                         3 * int_room + sizeof(number_text::chars) + 7 + 2 +
-                                         1;  // and the byte a conversion may change past its end
+  static constexpr std::size_t longest = text_bytes * utf8_from_gbk::max_growth + quotes +
+                                         3 * int_room + sizeof(number_text::chars) + 7 + 2 + 1;
   static_assert(max_line * utf8_from_gbk::max_growth + 1 <= longest);
 
   bool gbk_;

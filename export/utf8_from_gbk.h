@@ -89,8 +89,8 @@ class utf8_from_gbk {
   }
   void learn(step& s, const unsigned char* two);  // asks the first time a pair is met
 
-  std::array<step, 256> alone_{};        // every byte alone, asked at the start
-  std::array<step, 256 * 256> pairs_{};  // every pair of bytes, asked when met
-  mutable std::string answer_;           // the platform's answer, kept for its capacity
-  std::string text_;                     // a text given by its length, with a zero byte
+  std::array<step, 256> alone_{};                     // every byte alone, asked at the start
+  std::array<step, std::size_t{256} * 256> pairs_{};  // every pair of bytes, asked when met
+  mutable std::string answer_;  // the platform's answer, kept for its capacity
+  std::string text_;            // a text given by its length, with a zero byte
 };
