@@ -26,7 +26,10 @@ inline constexpr std::string_view usage =
     "output cannot be written or a text is not valid GBK (written with U+FFFD), 2 for a\n"
     "command line it does not understand.\n";
 
+// A message is its pieces in a row: the program, what it is about, then the text.
 inline constexpr std::string_view msg_program = "staff_export: ";
+inline constexpr std::string_view msg_line_of = ":";  // file:line, as compilers write it
+inline constexpr std::string_view msg_end = "\n";
 inline constexpr std::string_view msg_unknown_option = "unknown option ";
 inline constexpr std::string_view msg_try_help = "; try staff_export --help\n";
 inline constexpr std::string_view msg_two_files = "one FILE at most; try staff_export --help\n";

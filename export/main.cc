@@ -118,7 +118,7 @@ void report_stop(const std::string& file, const rows_end& end) {
   if (end.why == stop::end_of_file) return;
   const std::string_view what = end.why == stop::age_zero ? msg_age_zero : msg_no_staff_number;
   if (const std::optional<std::uint64_t> line = line_at(file, end.offset)) {
-    complain({file, ":", int_text(static_cast<std::int64_t>(*line)).view(), what});
+    complain({file, msg_line_of, int_text(static_cast<std::int64_t>(*line)).view(), what});
   } else {
     complain({file, what});
   }
@@ -139,7 +139,7 @@ int export_file(const command_line& cl, console& out) {
   out.flush();
   report_stop(cl.file, end);
   if (row.bad_bytes() > 0) {
-    complain({msg_bad_bytes, int_text(static_cast<std::int64_t>(row.bad_bytes())).view(), "\n"});
+    complain({msg_bad_bytes, int_text(static_cast<std::int64_t>(row.bad_bytes())).view(), msg_end});
     return status_failed;
   }
   return status_done;
