@@ -15,7 +15,6 @@ utf8_from_gbk::utf8_from_gbk(std::string_view marked) {
     const char one = static_cast<char>(b);
     alone_[b] = ask({&one, 1});
   }
-  alone_[0][3] = end_bit;
   for (const char c : marked) {
     char& code = alone_[static_cast<unsigned char>(c)][3];
     code = static_cast<char>(code | marked_bit);
@@ -42,6 +41,11 @@ utf8_from_gbk::step utf8_from_gbk::ask(std::string_view gbk) const {
   return s;
 }
 
-void utf8_from_gbk::learn(step& s, const unsigned char* two) {
-  s = ask({reinterpret_cast<const char*>(two), 2});
+// A byte that is a character alone is taken alone; otherwise with the next one, as a lead
+// byte and its trail.
+void utf8_from_gbk::learn(step& s, const unsigned char* p) {
+  s = alone_[p[0]];
+  if ((s[3] & bad_bit) == 0) return;
+  const step pair = ask({reinterpret_cast<const char*>(p), 2});
+  if ((pair[3] & bad_bit) == 0) s = pair, s[3] = static_cast<char>(s[3] | two_bit);
 }

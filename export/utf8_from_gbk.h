@@ -28,31 +28,28 @@ class utf8_from_gbk {
   // Writes the UTF-8 of a GBK text that ends at its first zero byte, from out on. A byte that
   // does not begin a character becomes U+FFFD, and the next byte is looked at afresh, as the
   // C library's converter goes on after a bad byte. The caller provides room for max_growth
-  // bytes per byte and one more, which may be found changed. The zero byte, always there to
-  // be read, spares a test of the length before each look at a lead byte's trail.
+  // bytes per byte and one more, which may be found changed.
   converted convert(const char* gbk, char* out) {
     const auto* p = reinterpret_cast<const unsigned char*>(gbk);
     char marks = 0;
     std::size_t bad = 0;
-    // How far to move on is decided by branches rather than computed from what the large
-    // table holds, so that the next look-up need not wait for the last one.
-    for (;;) {
-      const step& one = alone_[*p];
-      marks = static_cast<char>(marks | one[3]);
-      if ((one[3] & (bad_bit | end_bit)) == 0) {
-        out = put(out, one);
-        ++p;
-      } else if ((one[3] & end_bit) != 0) {
-        return {out, (marks & marked_bit) != 0, bad};
-      } else if (const step& two = pair(p); !is_bad(two)) {
-        out = put(out, two);
+    // One look-up per character, by its first byte and the next (at worst the zero byte);
+    // how far to move on is decided by branches rather than computed from what the table
+    // holds, so that the next look-up need not wait for the last one.
+    while (*p != 0) {
+      const step& s = starting_at(p);
+      marks = static_cast<char>(marks | s[3]);
+      out = put(out, s);
+      if ((s[3] & (two_bit | bad_bit)) == two_bit) {
         p += 2;
+      } else if ((s[3] & bad_bit) == 0) {
+        ++p;
       } else {
-        out = put(out, one);  // U+FFFD
-        ++bad;
+        ++bad;  // U+FFFD went out
         ++p;
       }
     }
+    return {out, (marks & marked_bit) != 0, bad};
   }
   // The same for bytes that need not be followed by a zero byte (and hold none).
   converted convert(std::string_view gbk, char* out) {
@@ -63,14 +60,13 @@ class utf8_from_gbk {
  private:
   // What a byte alone, or a lead byte and its trail, become: the UTF-8 in the first three
   // bytes (U+FFFD when they are no character), then its length in bits 0-1, whether they
-  // are no character in bit 2, whether the byte is marked in bit 3 and whether it is the
-  // zero byte in bit 4. 0: not asked yet.
+  // are no character in bit 2, whether the byte is marked in bit 3 and whether the
+  // character took two bytes in bit 4. 0: not asked yet.
   using step = std::array<char, 4>;
   static constexpr char length_bits = 3;
   static constexpr char bad_bit = 4;
   static constexpr char marked_bit = 8;
-  static constexpr char end_bit = 16;
-  static bool is_bad(const step& s) { return (s[3] & bad_bit) != 0; }
+  static constexpr char two_bit = 16;
   // Always the four bytes: the caller's room allows it, and a copy of fixed size is one move.
   static char* put(char* out, const step& s) {
     std::memcpy(out, s.data(), s.size());
@@ -78,19 +74,20 @@ class utf8_from_gbk {
   }
   static step character(std::string_view utf8);
   step ask(std::string_view gbk) const;
-  // A lead byte and its trail, found by the two bytes as one 16-bit number in the machine's
-  // own order (which order does not matter, only that it is always the same).
-  const step& pair(const unsigned char* two) {
+  // The character that starts at p, found by its byte and the next as one 16-bit number in
+  // the machine's own order (which order does not matter, only that it is always the same).
+  // The next byte can be read: it is at worst the text's zero byte.
+  const step& starting_at(const unsigned char* p) {
     std::uint16_t key;
-    std::memcpy(&key, two, sizeof key);
-    step& s = pairs_[key];
-    if (s[3] == 0) learn(s, two);
+    std::memcpy(&key, p, sizeof key);
+    step& s = with_next_[key];
+    if (s[3] == 0) learn(s, p);
     return s;
   }
-  void learn(step& s, const unsigned char* two);  // asks the first time a pair is met
+  void learn(step& s, const unsigned char* p);  // the first time a byte and its next are met
 
-  std::array<step, 256> alone_{};                     // every byte alone, asked at the start
-  std::array<step, std::size_t{256} * 256> pairs_{};  // every pair of bytes, asked when met
+  std::array<step, 256> alone_{};                         // every byte alone, asked at the start
+  std::array<step, std::size_t{256} * 256> with_next_{};  // a byte and the next, when met
   mutable std::string answer_;  // the platform's answer, kept for its capacity
   std::string text_;            // a text given by its length, with a zero byte
 };
