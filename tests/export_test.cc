@@ -1,14 +1,18 @@
 // staff_export: tarvik.txt in, CSV bytes, messages and exit status out. The rows are the
 // records the listing of a fresh staff_v3 shows, so several cases use the listing's files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "launcher.h"
 #include "staff_v3_screens.h"
 
 namespace {
@@ -197,6 +201,28 @@ TEST(StaffExportLarge, LinesPastTheRegistersSize) {
   EXPECT_TRUE(r.screen == csv) << "the export differs from the file's 9005 rows";
 }
 
+// A full device takes no row: the export says so and ends with status 1.
+TEST(StaffExportOutput, FullDeviceIsReported) {
+  const std::filesystem::path dir = fresh_directory("staff-export");
+  std::ofstream(dir / "tarvik.txt", std::ios::binary) << two_lines;
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  const int err = ::open((dir / "errors").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_TRUE(in >= 0 && out >= 0 && err >= 0);
+  process::ending e;
+  {
+    process p(STAFF_EXPORT, {.dir = dir, .streams = {in, out, err}});
+    ::close(in), ::close(out), ::close(err);
+    e = p.wait();
+  }
+  std::ifstream errors(dir / "errors", std::ios::binary);
+  const std::string said{std::istreambuf_iterator<char>(errors), {}};
+  std::filesystem::remove_all(dir);
+  EXPECT_FALSE(e.hung);
+  EXPECT_EQ(e.status, 1);
+  EXPECT_EQ(said, "staff_export: cannot write standard output\n");
+}
+
 TEST(StaffExportHelp, ShowsTheCommandLineAndEndsWell) {
   const run_result r = run(STAFF_EXPORT, "", {.args = {"--help"}});
   EXPECT_EQ(r.status, 0);
@@ -231,9 +257,7 @@ TEST(StaffExportSpreadsheet, CsvReaderGetsTheListingsFields) {
   const std::string rows =
       listed.screen.substr(before.size(), listed.screen.size() - before.size() - after.size());
 
-  std::string dir_name = testing::TempDir() + "staff-export-XXXXXX";
-  ASSERT_NE(mkdtemp(dir_name.data()), nullptr);
-  const std::filesystem::path dir = dir_name;
+  const std::filesystem::path dir = fresh_directory("staff-export-csv");
   const std::filesystem::path csv_path = dir / "export.csv", rows_path = dir / "listing.rows";
   std::ofstream(csv_path, std::ios::binary) << exported.screen;
   std::ofstream(rows_path, std::ios::binary) << rows;
