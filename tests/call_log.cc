@@ -1,0 +1,54 @@
+// Preloaded into a program under test: notes, in order, each read of standard input (R), each
+// write to a descriptor other than the standard streams, that is the data file (W), each
+// fdatasync (S) and each fsync (D), one letter per call, in the file named by
+// STAFF_CALL_LOG. The test then checks where the syncs fall without timing anything.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+template <typename F>
+F real(const char* name) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+void note(char what) {
+  static const int log = [] {
+    const char* path = std::getenv("STAFF_CALL_LOG");
+    return path ? ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600) : -1;
+  }();
+  static const auto write_to_log = real<ssize_t (*)(int, const void*, size_t)>("write");
+  if (log >= 0) write_to_log(log, &what, 1);
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t read(int fd, void* buf, size_t count) {
+  static const auto next = real<ssize_t (*)(int, void*, size_t)>("read");
+  if (fd == 0) note('R');
+  return next(fd, buf, count);
+}
+
+ssize_t write(int fd, const void* buf, size_t count) {
+  static const auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
+  if (fd > 2) note('W');
+  return next(fd, buf, count);
+}
+
+int fdatasync(int fd) {
+  static const auto next = real<int (*)(int)>("fdatasync");
+  note('S');
+  return next(fd);
+}
+
+int fsync(int fd) {
+  static const auto next = real<int (*)(int)>("fsync");
+  note('D');
+  return next(fd);
+}
+}
