@@ -29,8 +29,9 @@ struct output_failed {};
 // program ends with an error.
 struct input_failed {};
 
-// What someone needs done each time the console is about to wait for input, before it shows
-// what is pending: output it puts then is shown with the rest.
+// What someone needs done each time the console is about to wait for input (input that is
+// already there is read without waiting), before it shows what is pending: output it puts
+// then is shown with the rest.
 class before_wait {
  public:
   virtual void run() = 0;

@@ -23,8 +23,9 @@ void enter_fields(console& con, staff_info& slot) {
 namespace {
 
 // Keeps entry's records on the disk: what was appended is synced each time the console is
-// about to wait for the clerk, and once more when entry closes the file, so a piped batch
-// costs a sync per buffer of input, not one per record.
+// about to wait for the clerk, and once more when entry closes the file. Input that is
+// already there (typed ahead, piped faster than it is read, a file) costs no sync, so a batch
+// costs one, not one per record.
 class sync_before_wait final : public before_wait {
  public:
   sync_before_wait(console& con, data_file& file) : con_(con), file_(file) {

@@ -106,22 +106,23 @@ void unlock_whole_file(int fd) {
   ::fcntl(fd, F_SETLK, &lock);
 }
 
-// One write at the end; a short or failed one is cut back to the size noted before it. Under
-// the lock nobody else can have appended since; without it, the cut is made only when the
-// file still ends where our part ends, so it never takes another program's bytes.
+// One write at the end; a short one is cut back to the size the file had before it. Under
+// the lock nobody else can have appended since, so that size is the end less what we wrote
+// (and a record costs no call to find it); without the lock, the size is noted first and the
+// cut made only when the file still ends where our part ends, so it never takes another
+// program's bytes. A device that cannot seek has nothing to cut back.
 file::append_result write_or_cut_back(int fd, std::string_view bytes, bool locked) {
-  struct stat before;
-  if (::fstat(fd, &before) != 0) return file::append_result::failed;
+  const off_t noted = locked ? 0 : ::lseek(fd, 0, SEEK_END);
   ssize_t n;
   do {
     n = ::write(fd, bytes.data(), bytes.size());
   } while (n < 0 && errno == EINTR);
   if (n == static_cast<ssize_t>(bytes.size())) return file::append_result::written;
-  if (n > 0) {
-    struct stat after;
-    if (locked || (::fstat(fd, &after) == 0 && after.st_size == before.st_size + n)) {
-      while (::ftruncate(fd, before.st_size) != 0 && errno == EINTR) {
-      }
+  if (n <= 0) return file::append_result::failed;
+  const off_t end = ::lseek(fd, 0, SEEK_END);
+  const off_t before = end - n;
+  if (end >= n && (locked || (noted >= 0 && before == noted))) {
+    while (::ftruncate(fd, before) != 0 && errno == EINTR) {
     }
   }
   return file::append_result::failed;
@@ -153,6 +154,15 @@ std::ptrdiff_t read_some(int fd, std::span<char> into) {
       return -1;
     }
   }
+}
+
+bool would_wait(int fd) {
+  pollfd readable{fd, POLLIN, 0};
+  int ready;
+  do {
+    ready = ::poll(&readable, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready == 0;
 }
 
 bool write_all(int fd, std::string_view bytes) {

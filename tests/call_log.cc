@@ -1,9 +1,11 @@
-// Preloaded into a program under test: notes, in order, each read of standard input (R), each
-// write to a descriptor other than the standard streams, that is the data file (W), each
-// fdatasync (S) and each fsync (D), one letter per call, in the file named by
-// STAFF_CALL_LOG. The test then checks where the syncs fall without timing anything.
+// Preloaded into a program under test: notes, in order, each read of standard input that
+// has to wait for input (R) or finds it there (r), each write to a descriptor other than the
+// standard streams, that is the data file (W), each fdatasync (S) and each fsync (D), one
+// letter per call, in the file named by STAFF_CALL_LOG. The test then checks where the syncs
+// fall without timing anything.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -30,7 +32,10 @@ extern "C" {
 
 ssize_t read(int fd, void* buf, size_t count) {
   static const auto next = real<ssize_t (*)(int, void*, size_t)>("read");
-  if (fd == 0) note('R');
+  if (fd == 0) {
+    pollfd readable{fd, POLLIN, 0};
+    note(::poll(&readable, 1, 0) == 0 ? 'R' : 'r');
+  }
   return next(fd, buf, count);
 }
 

@@ -374,8 +374,8 @@ TEST(WholeRecords, SixteenClerksAtOnceLoseAndDoubleNothing) {
 
 // ---- Syncs before every wait ----
 
-// The program's calls as the preloaded call log notes them: R a read of standard input, W an
-// append, S a data sync, D a directory sync.
+// The program's calls as the preloaded call log notes them: R a read of standard input that
+// waits, r one that finds input there, W an append, S a data sync, D a directory sync.
 class call_log {
  public:
   call_log(const fs::path& log) : log_(log) {}
@@ -405,8 +405,8 @@ class call_log {
   fs::path log_;
 };
 
-// Every append is followed by a sync before the next read of standard input and before the
-// program ends. Returns where it is not, or npos.
+// Every append is followed by a sync before the program next waits for input and before it
+// ends. Returns where it is not, or npos.
 std::size_t unsynced_append(const std::string& calls) {
   bool pending = false;
   std::size_t since = 0;
@@ -461,7 +461,8 @@ TEST_P(Syncs, FallBeforeEveryWaitAndNotPerRecord) {
   EXPECT_EQ(count(calls, "D"), c.file_exists ? 0u : 1u) << calls;
 }
 
-// A register's worth of records piped in one batch: a handful of syncs, not 9000.
+// A register's worth of records read from a file in one batch: the program never waits for
+// input, so the one sync is where entry closes the file, not 9000 of them.
 TEST_P(Syncs, AreAHandfulForAPipedRegister) {
   const sync_case& c = GetParam();
   work_dir dir;
@@ -477,8 +478,7 @@ TEST_P(Syncs, AreAHandfulForAPipedRegister) {
   const std::string calls = log.calls();
   EXPECT_EQ(count(calls, "W"), records.size());
   EXPECT_EQ(unsynced_append(calls), std::string::npos);
-  EXPECT_LE(count(calls, "S"), count(calls, "R"));
-  EXPECT_LE(count(calls, "S"), 10u);
+  EXPECT_EQ(count(calls, "S"), 1u) << calls;
   EXPECT_EQ(count(calls, "D"), c.file_exists ? 0u : 1u);
 }
 
