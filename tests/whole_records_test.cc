@@ -7,7 +7,6 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 
 #include "child_process.h"
 #include "harness.h"
+#include "launcher.h"
 
 namespace fs = std::filesystem;
 
@@ -33,10 +33,7 @@ namespace {
 
 class work_dir {
  public:
-  work_dir() {
-    char tmpl[] = "/tmp/staff-whole-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
+  work_dir() : path_(fresh_directory("staff-whole")) {}
   ~work_dir() {
     std::error_code ec;
     fs::remove_all(path_, ec);
@@ -534,26 +531,15 @@ struct ran {
 ran run_with_input(const std::string& program, const fs::path& dir, int in_fd) {
   int err[2];
   if (::pipe2(err, O_CLOEXEC) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) _exit(126);
-    ::dup2(in_fd, 0);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(err[1], 2);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ::close(in_fd);
-  ::close(err[1]);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  process p(program, {.dir = dir, .streams = {in_fd, null, err[1]}});
+  for (const int fd : {in_fd, null, err[1]}) ::close(fd);
   ran r;
   char buf[4096];
   for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;)
     r.errors.append(buf, static_cast<std::size_t>(n));
   ::close(err[0]);
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.status = p.wait().status;
   return r;
 }
 
