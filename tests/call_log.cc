@@ -2,12 +2,14 @@
 // has to wait for input (R) or finds it there (r), each write to a descriptor other than the
 // standard streams, that is the data file (W), each fdatasync (S) and each fsync (D), one
 // letter per call, in the file named by STAFF_CALL_LOG. The test then checks where the syncs
-// fall without timing anything.
+// fall without timing anything. With STAFF_CALL_LOG_FAIL_SYNC set, every sync fails as a
+// disk that lost the pages would (EIO).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -15,6 +17,11 @@ namespace {
 template <typename F>
 F real(const char* name) {
   return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+bool failing_syncs() {
+  static const bool failing = std::getenv("STAFF_CALL_LOG_FAIL_SYNC") != nullptr;
+  return failing;
 }
 
 void note(char what) {
@@ -48,12 +55,14 @@ ssize_t write(int fd, const void* buf, size_t count) {
 int fdatasync(int fd) {
   static const auto next = real<int (*)(int)>("fdatasync");
   note('S');
+  if (failing_syncs()) return errno = EIO, -1;
   return next(fd);
 }
 
 int fsync(int fd) {
   static const auto next = real<int (*)(int)>("fsync");
   note('D');
+  if (failing_syncs()) return errno = EIO, -1;
   return next(fd);
 }
 }

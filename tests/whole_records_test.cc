@@ -375,7 +375,8 @@ TEST(WholeRecords, SixteenClerksAtOnceLoseAndDoubleNothing) {
 // waits, r one that finds input there, W an append, S a data sync, D a directory sync.
 class call_log {
  public:
-  call_log(const fs::path& log) : log_(log) {}
+  explicit call_log(const fs::path& log, bool failing_syncs = false)
+      : log_(log), failing_syncs_(failing_syncs) {}
 
   // Starts the program with the log preloaded into it (and only into it).
   std::unique_ptr<child_process> start(const std::string& program, const fs::path& dir,
@@ -386,9 +387,11 @@ class call_log {
     ::setenv("ASAN_OPTIONS", (asan_before + ":verify_asan_link_order=0").c_str(), 1);
     ::setenv("LD_PRELOAD", STAFF_CALL_LOG_LIB, 1);
     ::setenv("STAFF_CALL_LOG", log_.c_str(), 1);
+    if (failing_syncs_) ::setenv("STAFF_CALL_LOG_FAIL_SYNC", "1", 1);
     auto p = std::make_unique<child_process>(program, dir, o);
     ::unsetenv("LD_PRELOAD");
     ::unsetenv("STAFF_CALL_LOG");
+    ::unsetenv("STAFF_CALL_LOG_FAIL_SYNC");
     if (asan) {
       ::setenv("ASAN_OPTIONS", asan_before.c_str(), 1);
     } else {
@@ -400,6 +403,7 @@ class call_log {
 
  private:
   fs::path log_;
+  bool failing_syncs_;
 };
 
 // Every append is followed by a sync before the program next waits for input and before it
@@ -460,7 +464,7 @@ TEST_P(Syncs, FallBeforeEveryWaitAndNotPerRecord) {
 
 // A register's worth of records read from a file in one batch: the program never waits for
 // input, so the one sync is where entry closes the file, not 9000 of them.
-TEST_P(Syncs, AreAHandfulForAPipedRegister) {
+TEST_P(Syncs, AreOneForARegisterReadFromAFile) {
   const sync_case& c = GetParam();
   work_dir dir;
   if (c.file_exists) spill(dir / "tarvik.txt", old_line);
@@ -477,6 +481,28 @@ TEST_P(Syncs, AreAHandfulForAPipedRegister) {
   EXPECT_EQ(unsynced_append(calls), std::string::npos);
   EXPECT_EQ(count(calls, "S"), 1u) << calls;
   EXPECT_EQ(count(calls, "D"), c.file_exists ? 0u : 1u);
+}
+
+// A disk that cannot sync: the clerk is told once for each sync that failed (here the one
+// before the question after the batch, with the new file's directory, and none at the end,
+// as nothing was appended since), the records are in the file, and entry goes on.
+TEST(WholeRecords, FailedSyncIsTold) {
+  work_dir dir;
+  call_log log(dir / "calls", true);
+  auto p = log.start(full.program, dir.path());
+  const record r = nth_record(11, 1);
+  ASSERT_TRUE(p->type("1\n1\n" + r.typed()));
+  ASSERT_TRUE(p->shows(gbk(full.go_on)));
+  ASSERT_TRUE(p->type("o\n0\n"));
+  p->close_input();
+  const std::string screen = readable(p->screen_to_end());
+  EXPECT_EQ(p->wait().status, 0);
+  EXPECT_EQ(
+      count(screen,
+            "数据文件 tarvik.txt 未能存到磁盘上：上次保存以来的记录可能会在断电或死机后丢失。\n"),
+      1u)
+      << screen;
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), r.line());
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRecords, Syncs,
