@@ -3,13 +3,15 @@
 // standard streams, that is the data file (W), each fdatasync (S) and each fsync (D), one
 // letter per call, in the file named by STAFF_CALL_LOG. The test then checks where the syncs
 // fall without timing anything. With STAFF_CALL_LOG_FAIL_SYNC set, every sync fails as a
-// disk that lost the pages would (EIO).
+// disk that lost the pages would (EIO); with STAFF_CALL_LOG_NO_LOCKS set, record locks fail
+// as on a file system that has none (ENOLCK).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 
 namespace {
@@ -22,6 +24,11 @@ F real(const char* name) {
 bool failing_syncs() {
   static const bool failing = std::getenv("STAFF_CALL_LOG_FAIL_SYNC") != nullptr;
   return failing;
+}
+
+bool no_locks() {
+  static const bool none = std::getenv("STAFF_CALL_LOG_NO_LOCKS") != nullptr;
+  return none;
 }
 
 void note(char what) {
@@ -64,5 +71,15 @@ int fsync(int fd) {
   note('D');
   if (failing_syncs()) return errno = EIO, -1;
   return next(fd);
+}
+
+int fcntl(int fd, int cmd, ...) {
+  static const auto next = real<int (*)(int, int, ...)>("fcntl");
+  va_list args;
+  va_start(args, cmd);
+  void* arg = va_arg(args, void*);
+  va_end(args);
+  if (no_locks() && (cmd == F_SETLK || cmd == F_SETLKW)) return errno = ENOLCK, -1;
+  return next(fd, cmd, arg);
 }
 }

@@ -139,6 +139,44 @@ std::string entry_input(const edition& e, const std::vector<record>& records,
   return s + e.stop + "\n" + after + "0\n";
 }
 
+// The program's calls as the preloaded call log notes them: R a read of standard input that
+// waits, r one that finds input there, W an append, S a data sync, D a directory sync.
+class call_log {
+ public:
+  // What the log makes go wrong in the program.
+  enum class fault { none, failing_syncs, no_locks };
+  explicit call_log(const fs::path& log, fault f = fault::none) : log_(log), fault_(f) {}
+
+  // Starts the program with the log preloaded into it (and only into it).
+  std::unique_ptr<child_process> start(const std::string& program, const fs::path& dir,
+                                       const child_options& o = {}) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_before = asan ? asan : "";
+    // The sanitizers' runtime would otherwise insist on coming first.
+    ::setenv("ASAN_OPTIONS", (asan_before + ":verify_asan_link_order=0").c_str(), 1);
+    ::setenv("LD_PRELOAD", STAFF_CALL_LOG_LIB, 1);
+    ::setenv("STAFF_CALL_LOG", log_.c_str(), 1);
+    if (fault_ == fault::failing_syncs) ::setenv("STAFF_CALL_LOG_FAIL_SYNC", "1", 1);
+    if (fault_ == fault::no_locks) ::setenv("STAFF_CALL_LOG_NO_LOCKS", "1", 1);
+    auto p = std::make_unique<child_process>(program, dir, o);
+    ::unsetenv("LD_PRELOAD");
+    ::unsetenv("STAFF_CALL_LOG");
+    ::unsetenv("STAFF_CALL_LOG_FAIL_SYNC");
+    ::unsetenv("STAFF_CALL_LOG_NO_LOCKS");
+    if (asan) {
+      ::setenv("ASAN_OPTIONS", asan_before.c_str(), 1);
+    } else {
+      ::unsetenv("ASAN_OPTIONS");
+    }
+    return p;
+  }
+  std::string calls() const { return slurp(log_); }
+
+ private:
+  fs::path log_;
+  fault fault_;
+};
+
 // ---- A file that can grow no further ----
 
 // The data file gets room for exactly one page, by a file size limit or by a file system that
@@ -149,6 +187,7 @@ struct wall_case {
   std::string name;
   edition ed;
   bool full_disk;
+  bool no_locks = false;  // on a file system that offers none, so the append goes unlocked
 };
 
 std::ostream& operator<<(std::ostream& os, const wall_case& c) { return os << c.name; }
@@ -158,6 +197,7 @@ std::vector<wall_case> wall_cases() {
   for (const edition& e : filing_editions()) {
     cases.push_back({e.name + "FileSizeLimit", e, false});
     cases.push_back({e.name + "FullFileSystem", e, true});
+    cases.push_back({e.name + "FileSizeLimitWithoutLocks", e, false, true});
   }
   return cases;
 }
@@ -216,10 +256,11 @@ TEST_P(GrowsNoFurther, KeepsWholeRecordsAndALaterRunAppendsCleanly) {
   std::optional<rlim_t> limit;
   if (!c.full_disk) limit = room;
   {
-    child_process p(c.ed.program, at,
-                    {.in = stream::file, .in_file = dir / "input", .file_size_limit = limit});
-    const std::string screen = readable(p.screen_to_end());
-    const auto end = p.wait();
+    call_log log(dir / "calls", c.no_locks ? call_log::fault::no_locks : call_log::fault::none);
+    auto p = log.start(c.ed.program, at,
+                       {.in = stream::file, .in_file = dir / "input", .file_size_limit = limit});
+    const std::string screen = readable(p->screen_to_end());
+    const auto end = p->wait();
     EXPECT_FALSE(end.hung);
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(count(screen, told_not_written), refused);
@@ -371,41 +412,6 @@ TEST(WholeRecords, SixteenClerksAtOnceLoseAndDoubleNothing) {
 
 // ---- Syncs before every wait ----
 
-// The program's calls as the preloaded call log notes them: R a read of standard input that
-// waits, r one that finds input there, W an append, S a data sync, D a directory sync.
-class call_log {
- public:
-  explicit call_log(const fs::path& log, bool failing_syncs = false)
-      : log_(log), failing_syncs_(failing_syncs) {}
-
-  // Starts the program with the log preloaded into it (and only into it).
-  std::unique_ptr<child_process> start(const std::string& program, const fs::path& dir,
-                                       const child_options& o = {}) {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asan_before = asan ? asan : "";
-    // The sanitizers' runtime would otherwise insist on coming first.
-    ::setenv("ASAN_OPTIONS", (asan_before + ":verify_asan_link_order=0").c_str(), 1);
-    ::setenv("LD_PRELOAD", STAFF_CALL_LOG_LIB, 1);
-    ::setenv("STAFF_CALL_LOG", log_.c_str(), 1);
-    if (failing_syncs_) ::setenv("STAFF_CALL_LOG_FAIL_SYNC", "1", 1);
-    auto p = std::make_unique<child_process>(program, dir, o);
-    ::unsetenv("LD_PRELOAD");
-    ::unsetenv("STAFF_CALL_LOG");
-    ::unsetenv("STAFF_CALL_LOG_FAIL_SYNC");
-    if (asan) {
-      ::setenv("ASAN_OPTIONS", asan_before.c_str(), 1);
-    } else {
-      ::unsetenv("ASAN_OPTIONS");
-    }
-    return p;
-  }
-  std::string calls() const { return slurp(log_); }
-
- private:
-  fs::path log_;
-  bool failing_syncs_;
-};
-
 // Every append is followed by a sync before the program next waits for input and before it
 // ends. Returns where it is not, or npos.
 std::size_t unsynced_append(const std::string& calls) {
@@ -488,7 +494,7 @@ TEST_P(Syncs, AreOneForARegisterReadFromAFile) {
 // as nothing was appended since), the records are in the file, and entry goes on.
 TEST(WholeRecords, FailedSyncIsTold) {
   work_dir dir;
-  call_log log(dir / "calls", true);
+  call_log log(dir / "calls", call_log::fault::failing_syncs);
   auto p = log.start(full.program, dir.path());
   const record r = nth_record(11, 1);
   ASSERT_TRUE(p->type("1\n1\n" + r.typed()));
