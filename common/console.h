@@ -34,10 +34,8 @@ struct input_failed {};
 // then is shown with the rest.
 class before_wait {
  public:
+  virtual ~before_wait() = default;
   virtual void run() = 0;
-
- protected:
-  ~before_wait() = default;
 };
 
 class console {

@@ -31,7 +31,7 @@ class sync_before_wait final : public before_wait {
   sync_before_wait(console& con, data_file& file) : con_(con), file_(file) {
     con_.set_before_wait(this);
   }
-  ~sync_before_wait() {
+  ~sync_before_wait() override {
     con_.set_before_wait(nullptr);
     try {
       run();

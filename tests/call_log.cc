@@ -42,6 +42,8 @@ void note(char what) {
 
 }  // namespace
 
+// The C library's own declarations name their parameters in its reserved style.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 extern "C" {
 
 ssize_t read(int fd, void* buf, size_t count) {
@@ -83,3 +85,4 @@ int fcntl(int fd, int cmd, ...) {
   return next(fd, cmd, arg);
 }
 }
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)

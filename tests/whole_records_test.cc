@@ -475,6 +475,7 @@ TEST_P(Syncs, AreOneForARegisterReadFromAFile) {
   work_dir dir;
   if (c.file_exists) spill(dir / "tarvik.txt", old_line);
   std::vector<record> records;
+  records.reserve(9000);
   for (int i = 0; i < 9000; ++i) records.push_back(nth_record(8, i));
   spill(dir / "input", entry_input(full, records));
   call_log log(dir / "calls");
