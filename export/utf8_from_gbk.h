@@ -74,13 +74,11 @@ class utf8_from_gbk {
   }
   static step character(std::string_view utf8);
   step ask(std::string_view gbk) const;
-  // The character that starts at p, found by its byte and the next as one 16-bit number in
-  // the machine's own order (which order does not matter, only that it is always the same).
-  // The next byte can be read: it is at worst the text's zero byte.
+  // The character that starts at p, found by its byte and the next (which can be read: it
+  // is at worst the text's zero byte). The first byte picks the row, so that the characters
+  // of a text, which share a few lead bytes, sit close together in the cache.
   const step& starting_at(const unsigned char* p) {
-    std::uint16_t key;
-    std::memcpy(&key, p, sizeof key);
-    step& s = with_next_[key];
+    step& s = with_next_[std::size_t{p[0]} * 256 + p[1]];
     if (s[3] == 0) learn(s, p);
     return s;
   }
