@@ -82,7 +82,7 @@ const key_case key_cases[] = {
      {"b"}},
     {"EndOfInputOnAnEmptyLine", gbk("\x04"), {"<end>"}},
     {"EndOfInputOnceTheLineIsErased", gbk("ab\x7f\x7f\x04"), {"<end>"}},
-    {"EndOfInputInALineDoesNothing", gbk("ab\x04c\n"), {"abc"}},
+    {"EndOfInputInALineDoesNothing", gbk("ab\x04" "c\n"), {"abc"}},
     {"PastedLinesComeOutInTurn",
      gbk("1\n1\n1001\n张三\n\n\x04"),
      {"1", "1", "1001", "张三", "", "<end>"}},
