@@ -15,8 +15,8 @@ struct run_options {
   std::function<void(const std::filesystem::path& work)> setup = {};
   // Looks at the working directory after the run, before it is removed.
   std::function<void(const std::filesystem::path& work)> inspect = {};
-  // Runs the program as this user id (when the test runs as root), for permission cases.
-  std::optional<unsigned> as_user = {};
+  // Runs the program as a user whom file modes bind (see launch_options), for permission cases.
+  bool bound_by_modes = false;
 };
 
 struct run_result {

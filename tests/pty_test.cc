@@ -1,33 +1,34 @@
 // A clerk at a real terminal: every prompt must be on the screen before the program waits
 // for its answer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "harness.h"
+#include "launcher.h"
 
 namespace {
 
 class terminal {
  public:
   explicit terminal(const std::filesystem::path& dir) {
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      execl(STAFF_V3, STAFF_V3, static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    program_.emplace(
+        STAFF_V3,
+        launch_options{.dir = dir, .streams = {slave, slave, slave}, .controlling_terminal = true});
+    close(slave);
   }
   ~terminal() {
-    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0)
-      kill(pid_, SIGKILL), waitpid(pid_, nullptr, 0);
     if (master_ >= 0) close(master_);
   }
 
@@ -49,30 +50,26 @@ class terminal {
     }
     return false;
   }
+  bool started() const { return program_.has_value(); }
   void type(const std::string& utf8) {
     const std::string bytes = gbk(utf8);
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  int wait_exit() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int wait_exit() { return program_->wait().status; }
   std::string screen() const { return readable(screen_); }
 
  private:
   int master_ = -1;
-  pid_t pid_ = -1;
+  std::optional<process> program_;
   std::string screen_;
   std::size_t seen_ = 0;
 };
 
 TEST(StaffV3Terminal, EachPromptIsShownBeforeTheAnswerIsTyped) {
-  char tmpl[] = "/tmp/staff-pty-XXXXXX";
-  const std::filesystem::path dir = mkdtemp(tmpl);
+  const std::filesystem::path dir = fresh_directory("staff-pty");
   {
     terminal t(dir);
+    ASSERT_TRUE(t.started());
     const std::pair<const char*, const char*> dialogue[] = {
         {"退出请按：0", "1\n"},         {"请输入输入职工个数:", "1\n"},
         {"请输入职工号：", "1001\n"},   {"请输入姓名：", "张三\n"},
