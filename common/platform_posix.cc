@@ -1,10 +1,15 @@
 // The platform layer on Linux and other POSIX systems.
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 #include "platform.h"
 
@@ -109,5 +114,169 @@ file::append_result file::append(std::string_view bytes) {
 bool file::sync() { return ::fdatasync(fd_) == 0; }
 
 bool file::sync_directory_of(const char*) { return true; }
+
+namespace {
+
+// The terminal while a line is edited, shared with the signal handlers: its settings before
+// the line began and with keys one by one, whether the latter are in force, and whether the
+// line must be drawn again.
+int terminal_fd = -1;
+termios saved_settings;
+termios raw_settings;
+volatile std::sig_atomic_t raw_in_force = 0;
+volatile std::sig_atomic_t redraw_due = 0;
+
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int editing_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+struct sigaction before_editing[std::size(editing_signals)];
+
+sigset_t editing_signal_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : editing_signals) sigaddset(&set, sig);
+  return set;
+}
+
+void put_back_settings() {
+  if (raw_in_force) ::tcsetattr(terminal_fd, TCSANOW, &saved_settings);
+}
+
+void take_raw_settings() {
+  if (!raw_in_force) return;
+  ::tcsetattr(terminal_fd, TCSANOW, &raw_settings);
+  redraw_due = 1;
+}
+
+void set_handler(int sig, void (*handler)(int)) {
+  struct sigaction act {};
+  act.sa_handler = handler;
+  act.sa_mask = editing_signal_set();  // no handler runs inside another
+  ::sigaction(sig, &act, nullptr);
+}
+
+void on_ending_signal(int sig) {
+  put_back_settings();
+  set_handler(sig, SIG_DFL);
+  ::raise(sig);  // blocked until this handler returns, then it ends the program
+}
+
+void on_stop(int) {
+  const int saved_errno = errno;
+  put_back_settings();
+  set_handler(SIGTSTP, SIG_DFL);
+  ::raise(SIGTSTP);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the program stops here, until continued
+  ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+  set_handler(SIGTSTP, on_stop);
+  take_raw_settings();
+  errno = saved_errno;
+}
+
+void on_continue(int) {
+  const int saved_errno = errno;
+  take_raw_settings();  // whoever had the terminal meanwhile may have changed it
+  errno = saved_errno;
+}
+
+void on_resize(int) { redraw_due = 1; }
+
+// Each signal gets our handler only if it would have ended (or stopped, or been ignored by
+// default) the program anyway: one that was ignored, or handled, stays as it was.
+void install_editing_handlers() {
+  for (std::size_t i = 0; i < std::size(editing_signals); ++i) {
+    const int sig = editing_signals[i];
+    ::sigaction(sig, nullptr, &before_editing[i]);
+    if (before_editing[i].sa_handler != SIG_DFL) continue;
+    const bool ending = std::find(std::begin(ending_signals), std::end(ending_signals), sig) !=
+                        std::end(ending_signals);
+    set_handler(sig, ending           ? on_ending_signal
+                     : sig == SIGTSTP ? on_stop
+                     : sig == SIGCONT ? on_continue
+                                      : on_resize);
+  }
+}
+
+void restore_handlers() {
+  for (std::size_t i = 0; i < std::size(editing_signals); ++i)
+    ::sigaction(editing_signals[i], &before_editing[i], nullptr);
+}
+
+}  // namespace
+
+std::optional<editing_chars> editing_terminal(int fd) {
+  if (!::isatty(fd)) return std::nullopt;
+  termios t;
+  if (::tcgetattr(fd, &t) != 0) return std::nullopt;
+  auto key = [&t](int index) {
+    const cc_t c = t.c_cc[index];
+    return c == _POSIX_VDISABLE ? '\0' : static_cast<char>(c);
+  };
+  return editing_chars{key(VERASE), key(VKILL), key(VWERASE), key(VEOF)};
+}
+
+std::size_t terminal_width(int fd) {
+  winsize w{};
+  if (::ioctl(fd, TIOCGWINSZ, &w) != 0) return 0;
+  return w.ws_col;
+}
+
+// Canonical mode and echo off, signals on. TCSANOW: keys typed ahead or pasted must not be
+// thrown away, as TCSAFLUSH would.
+raw_terminal::raw_terminal(int fd) : fd_(fd) {
+  const sigset_t editing = editing_signal_set();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &editing, &before);
+  terminal_fd = fd;
+  if (::tcgetattr(fd, &saved_settings) == 0) {
+    raw_settings = saved_settings;
+    raw_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw_settings.c_cc[VMIN] = 1;
+    raw_settings.c_cc[VTIME] = 0;
+    install_editing_handlers();
+    raw_in_force = ::tcsetattr(fd, TCSANOW, &raw_settings) == 0;
+    if (!raw_in_force) restore_handlers();
+  }
+  redraw_due = 0;
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+raw_terminal::~raw_terminal() {
+  const sigset_t editing = editing_signal_set();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &editing, &before);
+  if (raw_in_force) {
+    put_back_settings();
+    raw_in_force = 0;
+    restore_handlers();
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);  // what came meanwhile acts as it always did
+}
+
+// The signals that ask for a redraw can only come in while waiting, so that none of them is
+// noticed too late: checked with them blocked, waited for with them let in.
+raw_terminal::keys raw_terminal::read_keys(std::span<char> into) {
+  const sigset_t editing = editing_signal_set();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &editing, &before);
+  bool ready = false;
+  while (!redraw_due && !ready) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd_, &readable);
+    const int n = ::pselect(fd_ + 1, &readable, nullptr, nullptr, nullptr, &before);
+    ready = n > 0 || (n < 0 && errno != EINTR);  // an error shows in the read
+  }
+  const bool redraw = redraw_due;
+  redraw_due = 0;
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (redraw) return {.redraw = true};
+  const ssize_t n = ::read(fd_, into.data(), into.size());
+  if (n > 0) return {.count = static_cast<std::size_t>(n)};
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return {.redraw = true};
+  return {.ended = true};
+}
 
 }  // namespace platform
