@@ -39,6 +39,7 @@ struct key_case {
   std::string keys;  // GBK bytes
   std::vector<std::string> lines;
 };
+void PrintTo(const key_case& c, std::ostream* os) { *os << c.name; }
 
 const std::string left = "\x1b[D", right = "\x1b[C", home = "\x1b[H", end = "\x1b[F";
 const std::string del = "\x1b[3~", up = "\x1b[A", down = "\x1b[B";
@@ -82,7 +83,10 @@ const key_case key_cases[] = {
      {"b"}},
     {"EndOfInputOnAnEmptyLine", gbk("\x04"), {"<end>"}},
     {"EndOfInputOnceTheLineIsErased", gbk("ab\x7f\x7f\x04"), {"<end>"}},
-    {"EndOfInputInALineDoesNothing", gbk("ab\x04" "c\n"), {"abc"}},
+    {"EndOfInputInALineDoesNothing",
+     gbk("ab\x04"
+         "c\n"),
+     {"abc"}},
     {"PastedLinesComeOutInTurn",
      gbk("1\n1\n1001\n张三\n\n\x04"),
      {"1", "1", "1001", "张三", "", "<end>"}},
