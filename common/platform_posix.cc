@@ -118,11 +118,12 @@ bool file::sync_directory_of(const char*) { return true; }
 namespace {
 
 // The terminal while a line is edited, shared with the signal handlers: its settings before
-// the line began and with keys one by one, whether the latter are in force, and whether the
-// line must be drawn again.
+// the line began and with keys one by one, whether a line is being edited, whether our
+// settings are the terminal's now, and whether the line must be drawn again.
 int terminal_fd = -1;
 termios saved_settings;
 termios raw_settings;
+volatile std::sig_atomic_t editing = 0;
 volatile std::sig_atomic_t raw_in_force = 0;
 volatile std::sig_atomic_t redraw_due = 0;
 
@@ -137,13 +138,24 @@ sigset_t editing_signal_set() {
   return set;
 }
 
-void put_back_settings() {
-  if (raw_in_force) ::tcsetattr(terminal_fd, TCSANOW, &saved_settings);
+// A terminal that is not the program's controlling one has no foreground to be in.
+bool in_foreground() {
+  const pid_t foreground = ::tcgetpgrp(terminal_fd);
+  return foreground < 0 || foreground == ::getpgrp();
 }
 
-void take_raw_settings() {
+// Undoes only what we did, and is let through (SIGTTOU held off) even from the background.
+void put_back_settings() {
   if (!raw_in_force) return;
-  ::tcsetattr(terminal_fd, TCSANOW, &raw_settings);
+  ::tcsetattr(terminal_fd, TCSANOW, &saved_settings);
+  raw_in_force = 0;
+}
+
+// Only in the foreground: the terminal is the shell's while we are in the background, and a
+// read there stops us until we are brought back, which takes the settings again.
+void take_raw_settings() {
+  if (!editing || !in_foreground()) return;
+  if (::tcsetattr(terminal_fd, TCSANOW, &raw_settings) == 0) raw_in_force = 1;
   redraw_due = 1;
 }
 
@@ -151,6 +163,7 @@ void set_handler(int sig, void (*handler)(int)) {
   struct sigaction act {};
   act.sa_handler = handler;
   act.sa_mask = editing_signal_set();  // no handler runs inside another
+  sigaddset(&act.sa_mask, SIGTTOU);
   ::sigaction(sig, &act, nullptr);
 }
 
@@ -204,6 +217,23 @@ void restore_handlers() {
     ::sigaction(editing_signals[i], &before_editing[i], nullptr);
 }
 
+// Holds off the editing signals (and SIGTTOU) for the life of the object.
+class signals_held {
+ public:
+  signals_held() {
+    sigset_t held = editing_signal_set();
+    sigaddset(&held, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~signals_held() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  signals_held(const signals_held&) = delete;
+  signals_held& operator=(const signals_held&) = delete;
+  const sigset_t& before() const { return before_; }
+
+ private:
+  sigset_t before_;
+};
+
 }  // namespace
 
 std::optional<editing_chars> editing_terminal(int fd) {
@@ -224,54 +254,49 @@ std::size_t terminal_width(int fd) {
 }
 
 // Canonical mode and echo off, signals on. TCSANOW: keys typed ahead or pasted must not be
-// thrown away, as TCSAFLUSH would.
+// thrown away, as TCSAFLUSH would. From the background we first stop, as a read would have
+// stopped us, until brought to the foreground; if we are not brought there (the shell is
+// gone, or stops are ignored), the settings stay untouched and the read reports the end.
 raw_terminal::raw_terminal(int fd) : fd_(fd) {
-  const sigset_t editing = editing_signal_set();
-  sigset_t before;
-  ::sigprocmask(SIG_BLOCK, &editing, &before);
   terminal_fd = fd;
-  if (::tcgetattr(fd, &saved_settings) == 0) {
-    raw_settings = saved_settings;
-    raw_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw_settings.c_cc[VMIN] = 1;
-    raw_settings.c_cc[VTIME] = 0;
-    install_editing_handlers();
-    raw_in_force = ::tcsetattr(fd, TCSANOW, &raw_settings) == 0;
-    if (!raw_in_force) restore_handlers();
-  }
+  if (!in_foreground()) ::raise(SIGTTIN);
+  const signals_held held;
+  if (!in_foreground() || ::tcgetattr(fd, &saved_settings) != 0) return;
+  raw_settings = saved_settings;
+  raw_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw_settings.c_cc[VMIN] = 1;
+  raw_settings.c_cc[VTIME] = 0;
+  install_editing_handlers();
+  editing = 1;
+  take_raw_settings();
   redraw_due = 0;
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 raw_terminal::~raw_terminal() {
-  const sigset_t editing = editing_signal_set();
-  sigset_t before;
-  ::sigprocmask(SIG_BLOCK, &editing, &before);
-  if (raw_in_force) {
-    put_back_settings();
-    raw_in_force = 0;
-    restore_handlers();
-  }
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);  // what came meanwhile acts as it always did
+  const signals_held held;  // what comes meanwhile acts afterwards, as it always did
+  put_back_settings();
+  if (editing) restore_handlers();
+  editing = 0;
+  redraw_due = 0;
 }
 
 // The signals that ask for a redraw can only come in while waiting, so that none of them is
-// noticed too late: checked with them blocked, waited for with them let in.
+// noticed too late: checked with them held off, waited for with them let in.
 raw_terminal::keys raw_terminal::read_keys(std::span<char> into) {
-  const sigset_t editing = editing_signal_set();
-  sigset_t before;
-  ::sigprocmask(SIG_BLOCK, &editing, &before);
-  bool ready = false;
-  while (!redraw_due && !ready) {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fd_, &readable);
-    const int n = ::pselect(fd_ + 1, &readable, nullptr, nullptr, nullptr, &before);
-    ready = n > 0 || (n < 0 && errno != EINTR);  // an error shows in the read
+  bool redraw = false;
+  {
+    const signals_held held;
+    bool ready = false;
+    while (!redraw_due && !ready) {
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(fd_, &readable);
+      const int n = ::pselect(fd_ + 1, &readable, nullptr, nullptr, nullptr, &held.before());
+      ready = n > 0 || (n < 0 && errno != EINTR);  // an error shows in the read
+    }
+    redraw = redraw_due;
+    redraw_due = 0;
   }
-  const bool redraw = redraw_due;
-  redraw_due = 0;
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   if (redraw) return {.redraw = true};
   const ssize_t n = ::read(fd_, into.data(), into.size());
   if (n > 0) return {.count = static_cast<std::size_t>(n)};
