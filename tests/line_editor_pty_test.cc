@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
@@ -128,6 +129,13 @@ class clerk_terminal {
     return true;
   }
 
+  // The window takes the new width; the kernel tells the program (SIGWINCH).
+  void resize(unsigned short columns) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
   bool started() const { return program_.has_value(); }
   const termios& settings_before() const { return before_; }
   termios settings() const {
@@ -261,6 +269,23 @@ TEST(LineEditorTerminal, EndOfInputKeyOnAnEmptyLineEndsTheProgram) {
     EXPECT_EQ(t.wait_exit(), 0);
   }
   EXPECT_FALSE(fs::exists(dir / "tarvik.txt"));
+  fs::remove_all(dir);
+}
+
+TEST(LineEditorTerminal, ANarrowedWindowShowsTheLineUpToTheCursor) {
+  const fs::path dir = fresh_directory("staff-editor");
+  {
+    clerk_terminal t(dir);
+    const std::string line = std::string(70, 'x') + "y";
+    ASSERT_TRUE(t.answer("退出请按：0", line));
+    ASSERT_TRUE(t.shows(line));
+    t.resize(20);
+    EXPECT_TRUE(t.shows("\r" + std::string(18, 'x') + "y\x1b[K")) << t.screen();
+    t.type(
+        "\x15"
+        "0\n");
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
   fs::remove_all(dir);
 }
 
