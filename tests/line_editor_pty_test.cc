@@ -291,6 +291,8 @@ TEST(LineEditorTerminal, ANarrowedWindowShowsTheLineUpToTheCursor) {
 
 TEST(LineEditorTerminal, EraseUnderLuitFromAUtf8Terminal) {
   if (!fs::exists("/usr/bin/luit")) GTEST_SKIP() << "luit is not installed (package x11-utils)";
+  ASSERT_TRUE(fs::exists("/usr/share/fonts/X11/encodings/encodings.dir"))
+      << "luit needs the font encodings (package xfonts-encodings) to speak GBK";
   const fs::path dir = fresh_directory("staff-editor");
   {
     clerk_terminal t(dir, /*luit=*/true);
