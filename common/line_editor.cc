@@ -31,14 +31,10 @@ void line_editor::begin(std::string_view prompt, std::size_t width, std::string&
   resize(width, screen);
 }
 
-void line_editor::resize(std::size_t width, std::string& screen) {
-  width_ = width == 0 ? 80 : width;
-  layout(screen);
-}
-
 // The last column stays free, so that the cursor after the last character never makes the
 // terminal wrap. A prompt that leaves too little room is given up: the line moves below it.
-void line_editor::layout(std::string& screen) {
+void line_editor::resize(std::size_t width, std::string& screen) {
+  width_ = width == 0 ? 80 : width;
   if (!prompt_.empty() && prompt_.size() + 1 + min_room > width_) {
     prompt_.clear();
     screen += "\r\n";

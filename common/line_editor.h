@@ -63,7 +63,6 @@ class line_editor {
   void erase(std::size_t from, std::size_t to);
   void recall(int step);
   void finish();
-  void layout(std::string& screen);
   std::size_t next(std::size_t pos) const;
   std::size_t previous(std::size_t pos) const;
   std::size_t boundary_after(std::size_t pos) const;
