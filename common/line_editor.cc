@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -170,7 +171,11 @@ void line_editor::press(int k) {
 
 void line_editor::insert(std::string_view ch) {
   if (line_.size() + ch.size() > max_line) return;
-  line_.insert(cursor_, ch);
+  // by hand: GCC 12 at -O3 sees overlapping copies in std::string::insert that are not there
+  const std::size_t after = line_.size() - cursor_;
+  line_.resize(line_.size() + ch.size());
+  std::memmove(line_.data() + cursor_ + ch.size(), line_.data() + cursor_, after);
+  std::memcpy(line_.data() + cursor_, ch.data(), ch.size());
   cursor_ += ch.size();
 }
 
