@@ -1,7 +1,9 @@
 #include "console.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string>
 
 #include "number_text.h"
 #include "platform.h"
@@ -18,7 +20,15 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // No wage needs more characters than this; a longer numeral is refused rather than held.
 constexpr std::size_t max_numeral = 200;
 
+// More than any window is wide: a row this long has the editor start a row of its own.
+constexpr std::size_t max_row = 512;
+
 }  // namespace
+
+console::console(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+  if (const auto keys = platform::editing_terminal(in_fd))
+    editor_.emplace(editing_keys{keys->erase, keys->kill, keys->word_erase, keys->end_of_input});
+}
 
 // Flush before blocking: a clerk (or a program driving us through pipes) must see the
 // prompt before we wait for the answer, while input that is already here costs no flush.
@@ -26,6 +36,7 @@ bool console::fill() {
   if (in_ended_) return false;
   if (before_wait_ && platform::would_wait(in_fd_)) before_wait_->run();
   flush();
+  if (editor_) return fill_from_terminal();
   const std::ptrdiff_t n = platform::read_some(in_fd_, in_);
   if (n < 0) throw input_failed{};
   if (n == 0) {
@@ -34,6 +45,47 @@ bool console::fill() {
   }
   in_pos_ = 0;
   in_len_ = static_cast<std::size_t>(n);
+  return true;
+}
+
+// The keys (one at a time, or many of a paste) go to the editor, and the row is drawn
+// again after each batch, on the terminal itself as its own echo would be; only the finished
+// line, with its line end, enters the input buffer. Keys after it wait for the next line.
+bool console::fill_from_terminal() {
+  platform::raw_terminal terminal(in_fd_);
+  std::string screen;
+  editor_->begin(row_, platform::terminal_width(in_fd_), screen);
+  for (;;) {
+    std::size_t used = 0;
+    const edit_state state = editor_->feed({keys_.data() + keys_pos_, keys_len_ - keys_pos_}, used);
+    keys_pos_ += used;
+    if (used > 0) editor_->draw(screen);
+    if (!screen.empty()) platform::write_all(in_fd_, screen);  // an echo lost is no failure
+    screen.clear();
+    if (state == edit_state::line_done) break;
+    if (state == edit_state::input_ended) {
+      in_ended_ = true;
+      return false;
+    }
+    const platform::raw_terminal::keys got = terminal.read_keys(keys_);
+    if (got.failed) throw input_failed{};
+    if (got.ended) {
+      in_ended_ = true;
+      return false;
+    }
+    keys_pos_ = 0;
+    keys_len_ = got.count;
+    if (got.redraw) {
+      editor_->resize(platform::terminal_width(in_fd_), screen);
+      editor_->draw(screen);
+    }
+  }
+  const std::string_view line = editor_->line();
+  std::memcpy(in_.data(), line.data(), line.size());
+  in_[line.size()] = '\n';
+  in_pos_ = 0;
+  in_len_ = line.size() + 1;
+  row_.clear();
   return true;
 }
 
@@ -217,7 +269,17 @@ void console::put_left(std::size_t width, std::string_view bytes) {
   if (bytes.size() < width) put_spaces(width - bytes.size());
 }
 
+// What the screen shows after the last line end written.
+void console::note_row(std::string_view written) {
+  if (const auto eol = written.rfind('\n'); eol != std::string_view::npos) {
+    row_.clear();
+    written.remove_prefix(eol + 1);
+  }
+  row_.append(written.substr(0, max_row - std::min(max_row, row_.size())));
+}
+
 void console::flush() {
+  if (editor_) note_row({out_.data(), out_len_});
   const bool written = platform::write_all(out_fd_, {out_.data(), out_len_});
   out_len_ = 0;  // what could not be shown is gone; don't try it again on the way out
   if (!written) throw output_failed{};

@@ -6,8 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "line_editor.h"
 
 enum class read_status {
   ok,
@@ -40,7 +44,10 @@ class before_wait {
 
 class console {
  public:
-  console(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+  // When the input is a terminal that edits lines byte by byte, lines are read through the
+  // line editor instead, so that they are made of whole characters; otherwise every byte is
+  // taken as it comes.
+  console(int in_fd, int out_fd);
   console(const console&) = delete;
   console& operator=(const console&) = delete;
 
@@ -86,6 +93,8 @@ class console {
   int nextc();
   void skip_space();
   bool fill();
+  bool fill_from_terminal();
+  void note_row(std::string_view written);
   void put_spaces(std::size_t n);
   void put_overflowing(std::string_view bytes);  // fills the buffer, flushes, goes on
 
@@ -98,4 +107,11 @@ class console {
   std::array<char, 1 << 16> out_{};
   std::size_t out_len_ = 0;
   before_wait* before_wait_ = nullptr;
+  // At a terminal: the editor, the keys read but not yet taken by it, and what the screen
+  // shows on the cursor's row, which the editor keeps in place as the prompt.
+  std::optional<line_editor> editor_;
+  std::array<char, 4096> keys_{};
+  std::size_t keys_pos_ = 0;
+  std::size_t keys_len_ = 0;
+  std::string row_;
 };
