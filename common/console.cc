@@ -195,30 +195,9 @@ void console::put_overflowing(std::string_view bytes) {
   out_len_ += bytes.size();
 }
 
-// Straight into the buffer: the listing fills about a hundred spaces on every row.
-void console::put_spaces(std::size_t n) {
-  while (n > 0) {
-    if (out_len_ == out_.size()) flush();
-    const std::size_t k = std::min(n, out_.size() - out_len_);
-    std::memset(out_.data() + out_len_, ' ', k);
-    out_len_ += k;
-    n -= k;
-  }
-}
-
 void console::put_int(std::int64_t value) { put(int_text(value).view()); }
 
 void console::put_fixed6(double value) { put(fixed6_text(value).view()); }
-
-void console::put_right(std::size_t width, std::string_view bytes) {
-  if (bytes.size() < width) put_spaces(width - bytes.size());
-  put(bytes);
-}
-
-void console::put_left(std::size_t width, std::string_view bytes) {
-  put(bytes);
-  if (bytes.size() < width) put_spaces(width - bytes.size());
-}
 
 void console::flush() {
   std::size_t done = 0;

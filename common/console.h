@@ -61,9 +61,6 @@ class console {
   }
   void put_int(std::int64_t value);
   void put_fixed6(double value);
-  // The bytes, filled with spaces on the left (right) to at least width bytes.
-  void put_right(std::size_t width, std::string_view bytes);
-  void put_left(std::size_t width, std::string_view bytes);
   void flush();
 
  private:
@@ -71,7 +68,6 @@ class console {
   int nextc();
   void skip_space();
   bool fill();
-  void put_spaces(std::size_t n);
   void put_overflowing(std::string_view bytes);  // fills the buffer, flushes, goes on
 
   int in_fd_;

@@ -13,9 +13,41 @@
 
 namespace {
 
-void put_right(std::string& line, std::size_t width, std::string_view bytes) {
-  if (bytes.size() < width) line.append(width - bytes.size(), ' ');
-  line.append(bytes);
+enum class align { left, right };
+
+// A line of eight padded columns, put together in place. The one writer of padded columns:
+// each value is filled with spaces to at least its column's width.
+class column_line {
+ public:
+  void put(std::size_t width, align a, std::string_view value) {
+    const std::size_t spaces = value.size() < width ? width - value.size() : 0;
+    char* p = bytes_.data() + size_;
+    if (a == align::right) p = std::fill_n(p, spaces, ' ');
+    p = std::copy(value.begin(), value.end(), p);
+    if (a == align::left) p = std::fill_n(p, spaces, ' ');
+    size_ = static_cast<std::size_t>(p - bytes_.data());
+  }
+  void end() { bytes_[size_++] = '\n'; }
+  std::string_view view() const { return {bytes_.data(), size_}; }
+
+ private:
+  // Every column at its width, but the age and the wage at their longest, and the line end.
+  std::array<char, 16 + 16 + 10 + 11 + 30 + sizeof(number_text::chars) + 30 + 15 + 1> bytes_;
+  std::size_t size_ = 0;
+};
+
+column_line columns(const staff_info& r, align a) {
+  column_line line;
+  line.put(16, a, int_text(r.number).view());
+  line.put(16, a, field_text(r.name));
+  line.put(10, a, field_text(r.sex));
+  line.put(10, a, int_text(r.age).view());
+  line.put(30, a, field_text(r.education));
+  line.put(15, a, fixed6_text(r.wage).view());
+  line.put(30, a, field_text(r.address));
+  line.put(15, a, int_text(r.phone).view());
+  line.end();
+  return line;
 }
 
 // White space as the C library's conversions skip it, looked up: most of a record line is
@@ -73,19 +105,10 @@ constexpr std::size_t buffer_size = std::size_t{1} << 16;
 }  // namespace
 
 std::string record_line(const staff_info& r) {
-  std::string line;
-  line.reserve(160);
-  put_right(line, 16, int_text(r.number).view());
-  put_right(line, 16, field_text(r.name));
-  put_right(line, 10, field_text(r.sex));
-  put_right(line, 10, int_text(r.age).view());
-  put_right(line, 30, field_text(r.education));
-  put_right(line, 15, fixed6_text(r.wage).view());
-  put_right(line, 30, field_text(r.address));
-  put_right(line, 15, int_text(r.phone).view());
-  line.push_back('\n');
-  return line;
+  return std::string(columns(r, align::right).view());
 }
+
+void listing_row(const staff_info& r, std::string& row) { row = columns(r, align::left).view(); }
 
 record_reader::record_reader(int fd) : fd_(fd), buffer_(buffer_size) {
   begin_ = next_ = end_ = buffer_.data();

@@ -13,6 +13,10 @@
 
 std::string record_line(const staff_info& record);
 
+// The listing's row of a record: the same columns, left-aligned, and a line end. It replaces
+// what row held, so that one buffer serves every row of a listing.
+void listing_row(const staff_info& record, std::string& row);
+
 // Reads record lines back, from a file descriptor (streamed through a fixed buffer, so a file
 // of any size costs the same memory) or from bytes in memory.
 //

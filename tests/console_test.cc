@@ -253,15 +253,12 @@ TEST(NumberText, IntegersMatchPrintf) {
   }
 }
 
-TEST(Console, PaddingAndLargeOutput) {
+TEST(Console, LargeOutput) {
   fixture f("");
-  f.con().put_right(6, "ab");
-  f.con().put_left(4, "c");
-  f.con().put_right(2, "long");
-  f.con().put_left(40, "");
+  f.con().put("ab");
   const std::string big(200000, 'z');  // larger than the output buffer
   f.con().put(big);
-  EXPECT_EQ(f.screen(), "    abc   long" + std::string(40, ' ') + big);
+  EXPECT_EQ(f.screen(), "ab" + big);
 }
 
 }  // namespace

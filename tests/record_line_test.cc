@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 namespace {
 
 constexpr const char* line_format = "%16ld%16s%10s%10ld%30s%15lf%30s%15ld\n";
+constexpr const char* row_format = "%-16ld%-16s%-10s%-10ld%-30s%-15lf%-30s%-15ld\n";
 
 staff_info record(std::int32_t number, std::string_view name, std::string_view sex,
                   std::int32_t age, std::string_view education, double wage,
@@ -44,19 +46,19 @@ staff_info record(std::int32_t number, std::string_view name, std::string_view s
 // the read did not store shows up as unchanged.
 staff_info before() { return record(-77, "old", "x", -66, "was", -5.25, "here", -99); }
 
-std::string c_library_line(const staff_info& r) {
+std::string c_library_line(const char* format, const staff_info& r) {
   char buf[1024];
-  std::snprintf(buf, sizeof buf, line_format, static_cast<long>(r.number), r.name.data(),
-                r.sex.data(), static_cast<long>(r.age), r.education.data(), r.wage,
-                r.address.data(), static_cast<long>(r.phone));
+  std::snprintf(buf, sizeof buf, format, static_cast<long>(r.number), r.name.data(), r.sex.data(),
+                static_cast<long>(r.age), r.education.data(), r.wage, r.address.data(),
+                static_cast<long>(r.phone));
   return buf;
 }
 
 // ---- The writer ----
 
-TEST(RecordLineWriter, MatchesTheCLibraryOverAwkwardValues) {
+std::span<const staff_info> awkward_records() {
   const std::string li = gbk("李"), name7 = gbk("欧阳明月清风徐"), male = gbk("男");
-  const staff_info records[] = {
+  static const staff_info records[] = {
       record(1001, gbk("张三"), male, 30, gbk("本科"), 3000, gbk("北京海淀"), 12345678),
       record(INT_MIN, name7 + "x", male + "x", INT_MIN, std::string(29, 'E'), -0.0,
              std::string(29, 'A'), INT_MIN),
@@ -74,10 +76,27 @@ TEST(RecordLineWriter, MatchesTheCLibraryOverAwkwardValues) {
       record(7, "n", "s", 1, "e", 5e-324, "a", 7),
       record(7, "n", "s", 1, "e", DBL_MAX, "a", 7),
       record(7, "n", "s", 1, "e", -1e15, "a", 7),
+      record(7, "n", "s", 1, "e", HUGE_VAL, "a", 7),  // as a wage beyond a double reads back
+      record(7, "n", "s", 1, "e", -HUGE_VAL, "a", 7),
   };
-  for (const staff_info& r : records) {
-    SCOPED_TRACE(readable(c_library_line(r)));
-    EXPECT_EQ(record_line(r), c_library_line(r));
+  return records;
+}
+
+TEST(RecordLineWriter, MatchesTheCLibraryOverAwkwardValues) {
+  for (const staff_info& r : awkward_records()) {
+    SCOPED_TRACE(readable(c_library_line(line_format, r)));
+    EXPECT_EQ(record_line(r), c_library_line(line_format, r));
+  }
+}
+
+// The listing's row is the same fields left-aligned, as printf's "%-16ld" and so on pad them.
+TEST(ListingRow, MatchesTheCLibraryOverAwkwardValues) {
+  std::string row;
+  for (const staff_info& r : awkward_records()) {
+    const std::string expected = c_library_line(row_format, r);
+    SCOPED_TRACE(readable(expected));
+    listing_row(r, row);
+    EXPECT_EQ(row, expected);
   }
 }
 
