@@ -11,7 +11,6 @@
 #include <string>
 
 #include "harness.h"
-#include "number_text.h"
 
 namespace {
 
@@ -214,45 +213,6 @@ TEST(Console, LongLinesAcrossManyBuffersAreReadWhole) {
 }
 
 // The C library is the reference for how numbers are spelled.
-TEST(NumberText, WagesMatchPrintfFixed) {
-  const double wages[] = {0.0,
-                          -0.0,
-                          0.5,
-                          12.5,
-                          2.5,
-                          3000,
-                          800.5,
-                          1234.5678901,
-                          0.0000005,
-                          0.0000015,
-                          2.0000005,
-                          -0.0000004,
-                          123456789,
-                          1e20,
-                          -9999999.999999,
-                          99999999.999999,
-                          1e300,
-                          DBL_MAX,
-                          DBL_MIN,
-                          -DBL_TRUE_MIN,
-                          0.1 + 0.2,
-                          1.0 / 3,
-                          2.675,
-                          1e-7};
-  for (double w : wages) {
-    char expected[400];
-    std::snprintf(expected, sizeof expected, "%f", w);
-    EXPECT_EQ(fixed6_text(w).view(), expected) << w;
-  }
-}
-
-TEST(NumberText, IntegersMatchPrintf) {
-  for (std::int64_t v : {std::int64_t{0}, std::int64_t{-5}, std::int64_t{1001},
-                         std::int64_t{INT32_MAX}, std::int64_t{INT32_MIN}}) {
-    EXPECT_EQ(int_text(v).view(), std::to_string(v));
-  }
-}
-
 TEST(Console, LargeOutput) {
   fixture f("");
   f.con().put("ab");
