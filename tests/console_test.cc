@@ -5,7 +5,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
