@@ -168,8 +168,15 @@ const read_case read_cases[] = {
     // An 'e' can continue a number, so it is taken before it turns out no digit follows.
     {"ExponentWithoutDigits", "1 a b 2 c 1ex", 7, record(1, "a", "b", 2, "c", 1, "x", -99), ""},
     {"PointAloneIsNoWage", "1 a b 2 c .x", 5, record(1, "a", "b", 2, "c", -5.25, "here", -99), "x"},
-    {"WageBeyondADoubleEndsTheRead", "1 a b 2 c 1e999 d 3", 5,
-     record(1, "a", "b", 2, "c", -5.25, "here", -99), " d 3"},
+    // Beyond what a double holds, the nearest double, as the C library stores it.
+    {"WageBeyondTheLargestDoubleIsInfinite", "1 a b 2 c 1e309 d 3", 8,
+     record(1, "a", "b", 2, "c", HUGE_VAL, "d", 3), ""},
+    {"NegativeWageBeyondTheLargestDoubleIsInfinite", "1 a b 2 c -1e999 d 3", 8,
+     record(1, "a", "b", 2, "c", -HUGE_VAL, "d", 3), ""},
+    {"WageBelowTheSmallestDoubleIsZero", "1 a b 2 c 1e-400 d 3", 8,
+     record(1, "a", "b", 2, "c", 0.0, "d", 3), ""},
+    {"WageAmongTheSubnormals", "1 a b 2 c -4.9e-324 d 3", 8,
+     record(1, "a", "b", 2, "c", -DBL_TRUE_MIN, "d", 3), ""},
     {"WageWidthIsFifteen", "1 a b 2 c 1234567890123456 d", 7,
      record(1, "a", "b", 2, "c", 123456789012345, "6", -99), "d"},
     {"PhoneWidthIsFifteen", "1 a b 2 c 3 d 0000000000000012", 8,
@@ -242,8 +249,7 @@ bool fits_int32(long v) { return v >= INT_MIN && v <= INT_MAX; }
 bool fits_fields(const oracle_record& o) {
   return fits_int32(o.number) && fits_int32(o.age) && fits_int32(o.phone) &&
          std::strlen(o.name) < name_capacity && std::strlen(o.sex) < sex_capacity &&
-         std::strlen(o.education) < education_capacity &&
-         std::strlen(o.address) < address_capacity && std::isfinite(o.wage);
+         std::strlen(o.education) < education_capacity && std::strlen(o.address) < address_capacity;
 }
 
 // Every read of the file by both, until either reports nothing stored. Returns false (and
@@ -294,7 +300,7 @@ class line_maker {
   std::string file() {
     std::string bytes;
     const unsigned lines = pick(7);
-    for (unsigned k = 0; k < lines; ++k) bytes += line();
+    for (unsigned k = 0; k < lines; ++k) bytes += chance(10) ? out_of_range_line() : line();
     if (chance(4)) bytes += garbage();
     if (!bytes.empty() && chance(4)) bytes.resize(pick(static_cast<unsigned>(bytes.size())));
     return bytes;
@@ -307,6 +313,18 @@ class line_maker {
     std::string s = buf;
     if (chance(5)) s.replace(s.size() - 1, 1, "\r\n");  // a line end from another system
     return s;
+  }
+
+  // A line whose wage column holds a numeral beyond what a double can hold, either way.
+  std::string out_of_range_line() {
+    static const char* const wages[] = {"1e309",    "-1e309",   "1e-400",     "-1e-400",
+                                        "4.9e-324", "2.5e-310", "99e999",     "1.8e308",
+                                        "-0e-999",  "1E+400",   "0.0000e-330"};
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%16ld%16s%10s%10ld%30s%15s%30s%15ld\n", number(),
+                  text(15).c_str(), text(3).c_str(), age(), text(29).c_str(),
+                  wages[pick(std::size(wages))], text(29).c_str(), number());
+    return buf;
   }
 
   // A line that reads back as the record it was written from: texts without spaces, and
