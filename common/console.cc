@@ -7,15 +7,9 @@
 #include <cstring>
 
 #include "number_text.h"
+#include "numeral.h"
 
 namespace {
-
-// White space as the C library's number conversions skip it.
-bool is_space(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // No wage needs more characters than this; a longer numeral is refused rather than held.
 constexpr std::size_t max_numeral = 200;
@@ -71,14 +65,11 @@ read_status console::read_int(std::int32_t& value) {
   }
   // Accumulate in 64 bits and stop counting once past the 32-bit range; the remaining
   // digits are still consumed so the number is taken as one.
-  constexpr std::int64_t limit = std::int64_t{1} << 31;
   std::int64_t magnitude = 0;
   for (; is_digit(c); ++in_pos_, c = peekc()) {
-    if (magnitude <= limit) magnitude = magnitude * 10 + (c - '0');
+    if (magnitude <= std::int64_t{1} << 31) magnitude = magnitude * 10 + (c - '0');
   }
-  if (magnitude > (negative ? limit : limit - 1)) return read_status::out_of_range;
-  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-  return read_status::ok;
+  return to_int32(negative, magnitude, value) ? read_status::ok : read_status::out_of_range;
 }
 
 read_status console::read_wage(double& value) {

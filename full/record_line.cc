@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "number_text.h"
+#include "numeral.h"
 
 namespace {
 
@@ -48,18 +49,6 @@ column_line columns(const staff_info& r, align a) {
   line.end();
   return line;
 }
-
-// White space as the C library's conversions skip it, looked up: most of a record line is
-// the spaces that fill its columns.
-constexpr auto space_table = [] {
-  std::array<bool, 256> t{};
-  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[static_cast<unsigned char>(c)] = true;
-  return t;
-}();
-
-bool is_space(unsigned char c) { return space_table[c]; }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_gbk_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
@@ -147,7 +136,7 @@ void record_reader::fill(std::size_t n) {
 // False at the end of the file.
 bool record_reader::skip_space() {
   for (;;) {
-    while (next_ != end_ && is_space(static_cast<unsigned char>(*next_))) ++next_;
+    while (next_ != end_ && is_space(*next_)) ++next_;
     if (next_ != end_) return true;
     ensure(1);
     if (next_ == end_) return false;
@@ -172,10 +161,7 @@ bool record_reader::read_integer(std::size_t width, std::int32_t& value) {
   std::int64_t magnitude = 0;
   for (; p != limit && is_digit(*p); ++p) magnitude = magnitude * 10 + (*p - '0');
   next_ = p;
-  constexpr std::int64_t limit32 = std::int64_t{1} << 31;
-  if (p == digits || magnitude > (negative ? limit32 : limit32 - 1)) return false;
-  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-  return true;
+  return p != digits && to_int32(negative, magnitude, value);
 }
 
 // An optional sign, digits, an optional point and digits, an optional exponent, at most
@@ -221,7 +207,7 @@ template <std::size_t N>
 void record_reader::read_text(std::size_t width, std::array<char, N>& field) {
   const char* const limit = window(width);
   const char* p = next_;
-  while (p != limit && !is_space(static_cast<unsigned char>(*p))) ++p;
+  while (p != limit && !is_space(*p)) ++p;
   const std::string_view token(next_, static_cast<std::size_t>(p - next_));
   next_ = p;
   set_field(field, token.substr(0, gbk_prefix(token, N - 1)));
