@@ -11,7 +11,8 @@
 
 enum class read_status {
   ok,
-  not_a_number,  // nothing that can start the number; the offending byte stays pending
+  not_a_number,  // no digits where the number should be: a sign or point before them is
+                 // consumed, the first byte that cannot continue the number stays pending
   out_of_range,  // a number, but not one the field can hold
   too_long,      // a text longer than its field (the whole line is consumed), or a numeral
                  // longer than any wage needs

@@ -141,6 +141,19 @@ const transcript_case bad_input_cases[] = {
                ask_wage + need_number + ask_wage + number_range + ask_wage + ask_address +
                ask_phone + ask_end + "1001" + menu,
      .file_after = zhang_line},
+    // Its value would fit, but no wage is written with more than 200 characters.
+    {.name = "WageLongerThanTwoHundredCharactersRefused",
+     .input = "1\n1\n1001\n张三\n男\n30\n本科\n" + std::string(249, '0') + "1\n2." +
+              std::string(250, '0') + "\n3000\n北京东路\n12345678\no\n0\n",
+     .screen = menu + ask_batch + ask_number + ask_name + ask_sex + ask_age + ask_education +
+               ask_wage + number_too_long + ask_wage + number_too_long + ask_wage + ask_address +
+               ask_phone + ask_end + "1001" + menu,
+     .file_after = zhang_line},
+    {.name = "WageOfTwoHundredCharactersTaken",
+     .input = "1\n1\n1001\n张三\n男\n30\n本科\n" + std::string(196, '0') +
+              "3000\n北京东路\n12345678\no\n0\n",
+     .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu,
+     .file_after = zhang_line},
     {.name = "OverlongTextsRefused",
      .input =
          "1\n1\n1001\n欧阳东方明珠小姐\n张三\n男女\n男\n30\n本科\n3000\n北京东路\n12345678\no\n0\n",
