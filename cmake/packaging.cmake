@@ -3,9 +3,10 @@
 # (`cpack -G DEB` in the build tree).
 include(GNUInstallDirs)
 
-# The pages carry the project's version. Debian wants them compressed with gzip -9n (-n keeps
-# the build's time stamp out, so the same sources give the same package). A page is installed
-# only with its program.
+# The pages carry the project's version in their source, so that they read right straight from
+# the tree too (man -l man/staff_v3.1); a page left behind by a version change stops the
+# configuration. Debian wants them compressed with gzip -9n (-n keeps the build's time stamp
+# out, so the same sources give the same package). A page is installed only with its program.
 set(staff_programs staff_v1 staff_v2 staff_v3)
 set(staff_man_pages "")
 find_program(STAFF_GZIP gzip)
@@ -13,8 +14,14 @@ foreach(program IN LISTS staff_programs)
   if(NOT TARGET ${program})
     continue()
   endif()
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/man/${program}.1)
+  file(STRINGS ${source} title REGEX "^\\.TH " LIMIT_COUNT 1)
+  string(REPLACE "." "\\." version_pattern ${PROJECT_VERSION})
+  if(NOT title MATCHES "\"staff-register ${version_pattern}\"")
+    message(FATAL_ERROR "man/${program}.1 names another version than ${PROJECT_VERSION}: ${title}")
+  endif()
   set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${program}.1)
-  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/man/${program}.1 ${page} @ONLY)
+  configure_file(${source} ${page} COPYONLY)
   if(STAFF_GZIP)
     add_custom_command(OUTPUT ${page}.gz COMMAND ${STAFF_GZIP} -9n -c ${page} > ${page}.gz
                        DEPENDS ${page} VERBATIM)

@@ -1,13 +1,11 @@
 #include "console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 
 #include "number_text.h"
 #include "numeral.h"
+#include "platform.h"
 
 namespace {
 
@@ -21,17 +19,14 @@ constexpr std::size_t max_numeral = 200;
 bool console::fill() {
   if (in_ended_) return false;
   flush();
-  for (;;) {
-    const ssize_t n = ::read(in_fd_, in_.data(), in_.size());
-    if (n > 0) {
-      in_pos_ = 0;
-      in_len_ = static_cast<std::size_t>(n);
-      return true;
-    }
-    if (n < 0 && errno == EINTR) continue;
+  const std::ptrdiff_t n = platform::read_some(in_fd_, in_);
+  if (n <= 0) {
     in_ended_ = true;  // end of input, or an input error we cannot recover from
     return false;
   }
+  in_pos_ = 0;
+  in_len_ = static_cast<std::size_t>(n);
+  return true;
 }
 
 int console::peekc() {
@@ -191,17 +186,7 @@ void console::put_int(std::int64_t value) { put(int_text(value).view()); }
 void console::put_fixed6(double value) { put(fixed6_text(value).view()); }
 
 void console::flush() {
-  std::size_t done = 0;
-  while (done < out_len_) {
-    const ssize_t n = ::write(out_fd_, out_.data() + done, out_len_ - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      out_len_ = 0;  // what could not be shown is gone; don't try it again on the way out
-      throw output_failed{};
-    }
-  }
-  out_len_ = 0;
+  const bool written = platform::write_all(out_fd_, {out_.data(), out_len_});
+  out_len_ = 0;  // what could not be shown is gone; don't try it again on the way out
+  if (!written) throw output_failed{};
 }

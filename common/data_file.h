@@ -4,8 +4,10 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "console.h"
+#include "platform.h"
 
 inline constexpr const char* data_file_name = "tarvik.txt";
 
@@ -14,22 +16,20 @@ class data_file {
   // Opens the file for appending, creating it when, and only when, there is none: an
   // existing file is never emptied, whatever goes wrong.
   static std::optional<data_file> open_for_update();
-  // Opens an existing regular file for reading; never creates one.
+  // Opens an existing file for reading; never creates one.
   static std::optional<data_file> open_for_reading();
-
-  data_file(data_file&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  data_file& operator=(data_file&&) = delete;
-  ~data_file();
 
   // Appends the bytes at the end of the file in one write, so that two clerks entering at
   // once never interleave, and a record is on disk as soon as it is held. False when not
   // every byte could be written.
-  bool append(std::string_view bytes);
-  int fd() const { return fd_; }
+  bool append(std::string_view bytes) {
+    return file_.append(bytes) == platform::file::append_result::written;
+  }
+  int fd() const { return file_.fd(); }
 
  private:
-  explicit data_file(int fd) : fd_(fd) {}
-  int fd_;
+  explicit data_file(platform::file f) : file_(std::move(f)) {}
+  platform::file file_;
 };
 
 // Tells the clerk the data file cannot be opened and ends the process with the status.

@@ -1,15 +1,12 @@
 #include "record_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <bit>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "number_text.h"
 #include "numeral.h"
+#include "platform.h"
 
 namespace {
 
@@ -120,15 +117,12 @@ void record_reader::fill(std::size_t n) {
   std::memmove(buffer_.data(), next_, have);
   begin_ = next_ = buffer_.data();
   while (have < n) {
-    const ssize_t got = ::read(fd_, buffer_.data() + have, buffer_.size() - have);
-    if (got > 0) {
-      have += static_cast<std::size_t>(got);
-    } else if (got < 0 && errno == EINTR) {
-      continue;
-    } else {
+    const std::ptrdiff_t got = platform::read_some(fd_, std::span(buffer_).subspan(have));
+    if (got <= 0) {
       fd_ = -1;
       break;
     }
+    have += static_cast<std::size_t>(got);
   }
   end_ = begin_ + have;
 }
