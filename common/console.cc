@@ -16,7 +16,7 @@ constexpr std::size_t max_numeral = 200;
 
 // Flush before blocking: a clerk (or a program driving us through pipes) must see the
 // prompt before we wait for the answer, while input that is already here costs no flush.
-bool console::fill() {
+bool console::flush_and_read() {
   if (in_ended_) return false;
   flush();
   const std::ptrdiff_t n = platform::read_some(in_fd_, in_);
@@ -30,7 +30,7 @@ bool console::fill() {
 }
 
 int console::peekc() {
-  if (in_pos_ == in_len_ && !fill()) return -1;
+  if (in_pos_ == in_len_ && !flush_and_read()) return -1;
   return static_cast<unsigned char>(in_[in_pos_]);
 }
 
@@ -123,7 +123,7 @@ read_status console::read_line(std::span<char> field) {
   // Scan the buffer a chunk at a time: a line of any length costs time linear in its size
   // and no memory beyond the field.
   for (;;) {
-    if (in_pos_ == in_len_ && !fill()) break;  // a last line without its line end
+    if (in_pos_ == in_len_ && !flush_and_read()) break;  // a last line without its line end
     const char* start = in_.data() + in_pos_;
     const std::size_t avail = in_len_ - in_pos_;
     const void* eol = std::memchr(start, '\n', avail);
@@ -152,7 +152,7 @@ void console::drop_char() {
 
 void console::discard_line() {
   for (;;) {
-    if (in_pos_ == in_len_ && !fill()) return;
+    if (in_pos_ == in_len_ && !flush_and_read()) return;
     const char* start = in_.data() + in_pos_;
     const std::size_t avail = in_len_ - in_pos_;
     if (const void* eol = std::memchr(start, '\n', avail)) {

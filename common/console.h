@@ -69,7 +69,7 @@ class console {
   int peekc();  // the next byte, or -1 at end of input; may wait for input
   int nextc();
   void skip_space();
-  bool fill();
+  bool flush_and_read();                         // false at end of input
   void put_overflowing(std::string_view bytes);  // fills the buffer, flushes, goes on
 
   int in_fd_;

@@ -108,9 +108,9 @@ record_reader::record_reader(std::string_view bytes) {
 }
 
 // Makes at least n bytes available from next_ on, unless the file ends first: what is left
-// unread moves to the front of the buffer and the rest is filled. A read error ends the file
+// unread moves to the front of the buffer and more is read after it. A read error ends the file
 // like its end does: the rows read so far have been shown.
-void record_reader::fill(std::size_t n) {
+void record_reader::read_ahead(std::size_t n) {
   std::size_t have = static_cast<std::size_t>(end_ - next_);
   if (fd_ < 0) return;
   consumed_before_ += static_cast<std::uint64_t>(next_ - begin_);
@@ -221,6 +221,6 @@ int record_reader::read(staff_info& r) {
   if (!skip_space()) return 6;
   read_text(30, r.address);
   if (!skip_space() || !read_integer(15, r.phone)) return 7;
-  skip_space();  // the line end, and the next line's left fill
+  skip_space();  // the line end, and the spaces that pad the next line's first column
   return 8;
 }

@@ -46,9 +46,9 @@ class record_reader {
  private:
   static constexpr std::size_t max_width = 30;  // the widest column
   void ensure(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - next_) < n) fill(n);
+    if (static_cast<std::size_t>(end_ - next_) < n) read_ahead(n);
   }
-  void fill(std::size_t n);
+  void read_ahead(std::size_t n);
   const char* window(std::size_t width);
   bool skip_space();
   bool read_integer(std::size_t width, std::int32_t& value);
