@@ -53,6 +53,8 @@ struct int_case {
   std::string pending;
 };
 
+void PrintTo(const int_case& c, std::ostream* os) { *os << c.name; }
+
 const int_case int_cases[] = {
     {"Plain", "42\n", read_status::ok, 42, "\n"},
     {"SkipsWhiteSpaceAndLineEnds", " \n\t\r\n-17 x", read_status::ok, -17, " x"},
@@ -94,6 +96,8 @@ struct wage_case {
   double value;
   std::string pending;
 };
+
+void PrintTo(const wage_case& c, std::ostream* os) { *os << c.name; }
 
 const wage_case wage_cases[] = {
     {"Whole", "3000\n", read_status::ok, 3000, "\n"},
@@ -138,6 +142,8 @@ struct line_case {
   std::string text;  // what the field holds when ok
   std::string pending;
 };
+
+void PrintTo(const line_case& c, std::ostream* os) { *os << c.name; }
 
 // A field of capacity 4: three bytes of text and the terminating zero.
 const line_case line_cases[] = {

@@ -43,7 +43,8 @@ struct transcript_case {
   bool file_absent_after = false;  // no tarvik.txt may exist afterwards
 };
 
-inline std::ostream& operator<<(std::ostream& os, const transcript_case& c) { return os << c.name; }
+// Parameterised tests print a case as its name.
+inline void PrintTo(const transcript_case& c, std::ostream* os) { *os << c.name; }
 
 // Runs the case and compares every byte; on a mismatch the actual screen is also written
 // to <build>/tests/<name>.actual for diffing.

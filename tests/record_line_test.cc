@@ -119,6 +119,8 @@ struct read_case {
   std::string rest;     // what is still unread, UTF-8
 };
 
+void PrintTo(const read_case& c, std::ostream* os) { *os << c.name; }
+
 const std::string golden =
     "            1001            张三        男        30                          本科"
     "    3000.000000                      北京海淀       12345678\n";

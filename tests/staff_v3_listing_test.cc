@@ -102,8 +102,8 @@ const transcript_case listing_cases[] = {
                "7               a               b         8         c                             "
                "0.000000       d                             9              \n" +
                zhang.row + menu,
-     .file_before = "1 a b 2 c 1e309 d 3\n4 a b 5 c -1e309 d 6\n7 a b 8 c 1e-400 d 9\n" +
-                    zhang.line},
+     .file_before =
+         "1 a b 2 c 1e309 d 3\n4 a b 5 c -1e309 d 6\n7 a b 8 c 1e-400 d 9\n" + zhang.line},
     // The second edition's record text: its fields run together, so the read stops before
     // the age, and the age the slot holds (0 in a fresh register) ends the listing.
     {.name = "TextOfAnotherFormListsNothing",
