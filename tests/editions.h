@@ -9,6 +9,9 @@
 #include "staff_v2_screens.h"
 #include "staff_v3_screens.h"
 
+// What the filing editions tell the clerk when a record does not reach the data file.
+inline const std::string write_failed = "写入数据文件 tarvik.txt 失败：这条记录只保存在内存中。\n";
+
 struct edition_row {
   std::string name;  // FullEdition, SecondEdition or FirstEdition
   std::string program;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "complaints.h"
 #include "editions.h"
 #include "harness.h"
 #include "launcher.h"
@@ -178,7 +179,7 @@ TEST_P(DataFileInTheWay, IsToldAndLeftAsItWas) {
   const run_result r = run(c.program, c.input, opts);
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(r.status, c.status);
-  EXPECT_EQ(readable(r.screen), c.screen);
+  EXPECT_TRUE(same_bytes(r.screen, gbk(c.screen)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DataFileInTheWay, testing::ValuesIn(blocked_cases()),
@@ -383,7 +384,7 @@ TEST_P(FileSizeLimit, IsToldAndEveryRecordStaysHeld) {
   const auto end = p.wait();
   EXPECT_FALSE(end.hung);
   EXPECT_EQ(end.status, 0);
-  const std::string told = "写入数据文件 tarvik.txt 失败：这条记录只保存在内存中。\n";
+  const std::string& told = write_failed;
   std::size_t times = 0;
   for (auto at = screen.find(told); at != std::string::npos; at = screen.find(told, at + 1))
     ++times;
@@ -422,7 +423,7 @@ TEST_P(HugeLine, KeepsMemorySmall) {
   // A program that held the line would need at least its 100 MB.
   EXPECT_LT(end.max_rss_kib, 48 * 1024);
   const std::string screen = readable(slurp(dir / "screen"));
-  const std::string refused = "输入过长：最多 15 个字节（一个汉字占 2 个字节），请重新输入。\n";
+  const std::string& refused = too_long_15;
   EXPECT_NE(screen.find(refused), std::string::npos);
   EXPECT_EQ(screen.find(refused), screen.rfind(refused));
   EXPECT_NE(screen.find(r.name + "\n"), std::string::npos) << "the next name was not taken";

@@ -27,9 +27,8 @@ TEST_P(Filing, FailedWriteIsToldAndTheRecordStaysHeld) {
                            }});
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(readable(r.screen), e.menu + v3::ask_batch + e.record_prompts +
-                                    "写入数据文件 tarvik.txt 失败：这条记录只保存在内存中。\n" +
-                                    e.ask_go_on + "1001" + e.menu + v3::zhang.shown + e.menu);
+  EXPECT_TRUE(same_bytes(r.screen, gbk(e.menu + v3::ask_batch + e.record_prompts + write_failed +
+                                       e.ask_go_on + "1001" + e.menu + v3::zhang.shown + e.menu)));
 }
 
 // A batch of 9001: the register takes 9000, then entry ends at once, with no question after
@@ -46,7 +45,7 @@ TEST_P(Filing, FullRegisterEndsTheEntryAfterSlot8999) {
   const std::string expected = e.menu + v3::ask_batch + repeat(e.record_prompts, 9000) +
                                "登记表已满（最多 9000 条记录），本次录入结束。\n1" + e.menu +
                                repeat(shown, 9000) + e.menu;
-  EXPECT_TRUE(r.screen == gbk(expected))
+  EXPECT_TRUE(r.screen == gbk(expected))  // a whole register is too long to show decoded
       << "screen ends with: " << readable(r.screen.substr(r.screen.size() - 600));
   const std::string line =
       e.lines

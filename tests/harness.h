@@ -2,6 +2,8 @@
 // Transcripts are written in UTF-8 and converted to GBK here, so tests read like the screen.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -32,6 +34,10 @@ run_result run(const std::string& program, std::string_view input, const run_opt
 // UTF-8 to GBK, and GBK back to readable UTF-8 with undecodable bytes shown as \xNN.
 std::string gbk(std::string_view utf8);
 std::string readable(std::string_view gbk_bytes);
+
+// Compares bytes exactly; a difference is shown decoded, with the offset and the bytes where
+// the two first part, so that screens which differ in bytes but decode alike still fail.
+testing::AssertionResult same_bytes(std::string_view actual, std::string_view expected);
 
 // One transcript: what the clerk types and sees, and the data file before and after.
 struct transcript_case {
