@@ -163,11 +163,7 @@ BENCHMARK(RecordReader);
 void ListingRow(benchmark::State& state) {
   const staff_info r = sample_record(100001);
   console con(STDIN_FILENO, dev_null());
-  std::string row;
-  for (auto _ : state) {
-    listing_row(r, row);
-    con.put(row);
-  }
+  for (auto _ : state) con.put(listing_row(r).view());
   con.flush();
   state.SetItemsProcessed(state.iterations());
 }

@@ -1,5 +1,3 @@
-#include <string>
-
 #include "data_file.h"
 #include "record_line.h"
 #include "staff_v3.h"
@@ -15,12 +13,10 @@ void staff_show(console& con, staff_register& reg) {
   record_reader reader(ptr1->fd());
   con.put(listing_header);
   staff_info beyond{};
-  std::string row;
   for (std::size_t a = 0;; ++a) {
     if (a >= reg.staffs.size()) beyond = staff_info{};  // a fresh slot holds zeros
     staff_info& slot = a < reg.staffs.size() ? reg.staffs[a] : beyond;
     if (reader.read(slot) <= 0 || slot.age == 0) break;
-    listing_row(slot, row);
-    con.put(row);
+    con.put(listing_row(slot).view());
   }
 }  // the data file is closed here

@@ -10,39 +10,16 @@
 
 namespace {
 
-enum class align { left, right };
-
-// A line of eight padded columns, put together in place. The one writer of padded columns:
-// each value is filled with spaces to at least its column's width.
-class column_line {
- public:
-  void put(std::size_t width, align a, std::string_view value) {
-    const std::size_t spaces = value.size() < width ? width - value.size() : 0;
-    char* p = bytes_.data() + size_;
-    if (a == align::right) p = std::fill_n(p, spaces, ' ');
-    p = std::copy(value.begin(), value.end(), p);
-    if (a == align::left) p = std::fill_n(p, spaces, ' ');
-    size_ = static_cast<std::size_t>(p - bytes_.data());
-  }
-  void end() { bytes_[size_++] = '\n'; }
-  std::string_view view() const { return {bytes_.data(), size_}; }
-
- private:
-  // Every column at its width, but the age and the wage at their longest, and the line end.
-  std::array<char, 16 + 16 + 10 + 11 + 30 + sizeof(number_text::chars) + 30 + 15 + 1> bytes_;
-  std::size_t size_ = 0;
-};
-
 column_line columns(const staff_info& r, align a) {
   column_line line;
-  line.put(16, a, int_text(r.number).view());
-  line.put(16, a, field_text(r.name));
-  line.put(10, a, field_text(r.sex));
-  line.put(10, a, int_text(r.age).view());
-  line.put(30, a, field_text(r.education));
-  line.put(15, a, fixed6_text(r.wage).view());
-  line.put(30, a, field_text(r.address));
-  line.put(15, a, int_text(r.phone).view());
+  line.put(16, a, r.number);
+  line.put(16, a, r.name);
+  line.put(10, a, r.sex);
+  line.put(10, a, r.age);
+  line.put(30, a, r.education);
+  line.put(15, a, fixed6_text(r.wage));
+  line.put(30, a, r.address);
+  line.put(15, a, r.phone);
   line.end();
   return line;
 }
@@ -96,7 +73,7 @@ std::string record_line(const staff_info& r) {
   return std::string(columns(r, align::right).view());
 }
 
-void listing_row(const staff_info& r, std::string& row) { row = columns(r, align::left).view(); }
+column_line listing_row(const staff_info& r) { return columns(r, align::left); }
 
 record_reader::record_reader(int fd) : fd_(fd), buffer_(buffer_size) {
   begin_ = next_ = end_ = buffer_.data();

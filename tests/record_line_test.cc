@@ -91,12 +91,10 @@ TEST(RecordLineWriter, MatchesTheCLibraryOverAwkwardValues) {
 
 // The listing's row is the same fields left-aligned, as printf's "%-16ld" and so on pad them.
 TEST(ListingRow, MatchesTheCLibraryOverAwkwardValues) {
-  std::string row;
   for (const staff_info& r : awkward_records()) {
     const std::string expected = c_library_line(row_format, r);
     SCOPED_TRACE(readable(expected));
-    listing_row(r, row);
-    EXPECT_EQ(row, expected);
+    EXPECT_EQ(listing_row(r).view(), expected);
   }
 }
 
