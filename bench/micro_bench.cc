@@ -172,6 +172,7 @@ BENCHMARK(ListingRow);
 // The six-decimal text of wages as entry, display and the data file spell them.
 void Fixed6Text(benchmark::State& state) {
   std::vector<double> wages;
+  wages.reserve(1000);
   for (int i = 0; i < 1000; ++i) wages.push_back(2000 + i * 37.01);
   for (auto _ : state) {
     for (const double w : wages) benchmark::DoNotOptimize(fixed6_text(w));

@@ -18,7 +18,7 @@ namespace {
 
 // The command every program is run behind (an emulator for programs built for another
 // system, say): words separated by spaces. Empty runs the program itself.
-constexpr std::string_view wrapper = STAFF_TEST_WRAPPER;
+constexpr char wrapper[] = STAFF_TEST_WRAPPER;
 
 constexpr uid_t nobody = 65534;
 
@@ -83,6 +83,7 @@ process::process(const std::string& program, const launch_options& o) {
   // Everything the child needs is ready before fork.
   std::vector<std::string> words = command_line(executable);
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   const std::string dir = o.dir.string();
