@@ -137,6 +137,12 @@ void file_still_there(const fs::path& dir) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "tarvik.txt")));
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_bytes);
 }
+// The test's own user may not read it either, unless root: it owns the file and lets itself.
+void locked_file_still_there(const fs::path& dir) {
+  EXPECT_EQ(fs::status(dir / "tarvik.txt").permissions(), fs::perms::none);
+  fs::permissions(dir / "tarvik.txt", fs::perms::owner_read);
+  file_still_there(dir);
+}
 
 // What can stand in the data file's place; the listing meets all but the read-only file.
 struct in_the_way {
@@ -152,7 +158,7 @@ std::vector<blocked_case> blocked_cases() {
       {"ADirectory", directory_with_a_file, directory_still_there},
       {"ADanglingLink", dangling_link, link_still_dangling},
       {"AReadOnlyFile", read_only_file, file_still_there, true, true},
-      {"AnUnreadableFile", locked_file, file_still_there, true},
+      {"AnUnreadableFile", locked_file, locked_file_still_there, true},
       {"ANamedPipe", named_pipe, pipe_still_there},
   };
   std::vector<blocked_case> cases;
