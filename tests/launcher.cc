@@ -18,7 +18,7 @@ namespace {
 
 // The command every program is run behind (an emulator for programs built for another
 // system, say): words separated by spaces. Empty runs the program itself.
-constexpr char wrapper[] = STAFF_TEST_WRAPPER;
+constexpr const char* wrapper = STAFF_TEST_WRAPPER;
 
 constexpr uid_t nobody = 65534;
 
