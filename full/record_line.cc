@@ -107,7 +107,11 @@ void record_reader::read_ahead(std::size_t n) {
 // False at the end of the file.
 bool record_reader::skip_space() {
   for (;;) {
-    while (next_ != end_ && is_space(*next_)) ++next_;
+    // A pointer of its own: a byte read through next_ could be next_ itself, so stepping
+    // next_ would store it for every byte.
+    const char* p = next_;
+    while (p != end_ && is_space(*p)) ++p;
+    next_ = p;
     if (next_ != end_) return true;
     ensure(1);
     if (next_ == end_) return false;
