@@ -36,8 +36,7 @@ TEST_P(StaffExport, Run) {
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.errors, c.errors);
-  EXPECT_EQ(readable(r.screen), readable(c.csv));
-  EXPECT_TRUE(r.screen == c.csv) << "standard output differs in its bytes";
+  EXPECT_TRUE(same_bytes(r.screen, c.csv));
   EXPECT_EQ(r.file, c.file) << "the export changed tarvik.txt";
 }
 
@@ -197,8 +196,7 @@ TEST(StaffExportLarge, LinesPastTheRegistersSize) {
   const run_result r = run(STAFF_EXPORT, "", {.file_before = file});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, "");
-  EXPECT_EQ(r.screen.size(), csv.size());
-  EXPECT_TRUE(r.screen == csv) << "the export differs from the file's 9005 rows";
+  EXPECT_TRUE(same_bytes(r.screen, csv));
 }
 
 // A full device takes no row: the export says so and ends with status 1.
