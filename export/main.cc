@@ -138,11 +138,16 @@ int export_file(const command_line& cl, console& out) {
   const rows_end end = put_rows(reader, row, out);
   out.flush();
   report_stop(cl.file, end);
+  int status = status_done;
+  if (reader.failed()) {
+    complain({cl.file, msg_read_failed});
+    status = status_failed;
+  }
   if (row.bad_bytes() > 0) {
     complain({msg_bad_bytes, int_text(static_cast<std::int64_t>(row.bad_bytes())).view(), msg_end});
-    return status_failed;
+    status = status_failed;
   }
-  return status_done;
+  return status;
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ void record_reader::read_ahead(std::size_t n) {
   while (have < n) {
     const std::ptrdiff_t got = platform::read_some(fd_, std::span(buffer_).subspan(have));
     if (got <= 0) {
+      failed_ = got < 0;
       fd_ = -1;
       break;
     }

@@ -105,6 +105,9 @@ class record_reader {
   std::uint64_t offset() const {
     return consumed_before_ + static_cast<std::uint64_t>(next_ - begin_);
   }
+  // True once reading the file failed (a device error, say): the reads ended there as at the
+  // end of the file, and the records read so far are all there will be.
+  bool failed() const { return failed_; }
 
  private:
   static constexpr std::size_t max_width = 30;  // the widest column
@@ -125,4 +128,5 @@ class record_reader {
   const char* next_ = nullptr;  // the next unread byte
   const char* end_ = nullptr;
   std::uint64_t consumed_before_ = 0;  // bytes of the file before begin_
+  bool failed_ = false;
 };

@@ -199,6 +199,17 @@ TEST(StaffExportLarge, LinesPastTheRegistersSize) {
   EXPECT_TRUE(same_bytes(r.screen, csv));
 }
 
+// A file whose reading fails (here the process's own memory, unmapped at offset 0): the
+// rows read so far stand, and the failure is told with status 1, not taken for the end.
+TEST(StaffExportInput, ReadErrorIsReported) {
+  if (!std::string(STAFF_TEST_WRAPPER).empty()) GTEST_SKIP() << "the program runs behind a wrapper";
+  const run_result r = run(STAFF_EXPORT, "", {.args = {"/proc/self/mem"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(same_bytes(r.screen, header));
+  EXPECT_EQ(r.errors,
+            "staff_export: /proc/self/mem: reading failed; the rows end where it stopped\n");
+}
+
 // A full device takes no row: the export says so and ends with status 1.
 TEST(StaffExportOutput, FullDeviceIsReported) {
   const std::filesystem::path dir = fresh_directory("staff-export");
