@@ -17,6 +17,8 @@
 #include <string_view>
 #include <thread>
 
+#include "harness.h"
+
 // How the child's standard input and output are connected.
 enum class stream { pipe, closed, file, broken_pipe };
 
@@ -65,7 +67,7 @@ class child_process {
       ::signal(SIGPIPE, SIG_DFL);
       const rlimit limit{o.file_size_limit.value_or(0), o.file_size_limit.value_or(0)};
       if (o.file_size_limit && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      exec_program(program.c_str());
       _exit(127);
     }
     if (in == stream::pipe) ::close(in_pipe[0]), in_ = in_pipe[1];

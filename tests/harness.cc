@@ -73,6 +73,15 @@ std::string readable(std::string_view gbk_bytes) {
   return convert("UTF-8", "GBK", gbk_bytes, true);
 }
 
+void exec_program(const char* program) {
+  constexpr const char* wrapper = STAFF_TEST_WRAPPER;
+  if (*wrapper != '\0') {
+    execl(wrapper, wrapper, program, static_cast<char*>(nullptr));
+  } else {
+    execl(program, program, static_cast<char*>(nullptr));
+  }
+}
+
 run_result run(const std::string& program, std::string_view input, const run_options& opts) {
   char tmpl[] = "/tmp/staff-test-XXXXXX";
   const fs::path top = mkdtemp(tmpl);
@@ -104,7 +113,7 @@ run_result run(const std::string& program, std::string_view input, const run_opt
     if (in < 0 || out < 0 || err < 0) _exit(126);
     dup2(in, 0), dup2(out, 1), dup2(err, 2);
     if (opts.as_user && (setgid(*opts.as_user) != 0 || setuid(*opts.as_user) != 0)) _exit(126);
-    execl(executable.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    exec_program(executable.c_str());
     _exit(127);
   }
   run_result r;

@@ -9,6 +9,14 @@
 #include <string>
 #include <string_view>
 
+// The programs under test are the Windows build, run under Wine: what only a POSIX system
+// offers them (a terminal, file modes, named pipes and devices in a directory) is skipped.
+inline constexpr bool windows_programs = STAFF_TEST_WINDOWS_PROGRAMS != 0;
+
+// Replaces the calling process (a child after fork) with the program, behind the build's
+// wrapper command if it names one. Returns only if that fails.
+void exec_program(const char* program);
+
 struct run_options {
   std::optional<std::string> file_before = {};  // raw bytes of tarvik.txt before the run
   // Prepares the fresh working directory further (links, directories, modes).

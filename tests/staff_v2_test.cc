@@ -219,6 +219,9 @@ INSTANTIATE_TEST_SUITE_P(DeleteModify, StaffV2, testing::ValuesIn(del_mod_cases)
 
 // A record the file would not take stays held: the clerk is told and entry goes on.
 TEST(StaffV2Failures, FailedWriteIsToldAndTheRecordStaysHeld) {
+  if (windows_programs)
+    GTEST_SKIP() << "Windows has no device that refuses writes, and a link to one is refused as "
+                    "a device; the file size limit fails the write instead (FileSizeLimit)";
   run_options opts;
   opts.setup = [](const std::filesystem::path& work) {
     std::filesystem::create_symlink("/dev/full", work / "tarvik.txt");

@@ -240,6 +240,9 @@ TEST(StaffV3EntryFaults, FileThatCannotBeOpenedForUpdateIsNotEmptied) {
 }
 
 TEST(StaffV3EntryFaults, FailedWriteIsToldAndTheRecordStaysHeld) {
+  if (windows_programs)
+    GTEST_SKIP() << "Windows has no device that refuses writes, and a link to one is refused as "
+                    "a device; the file size limit fails the write instead (FileSizeLimit)";
   const run_result r = run(STAFF_V3, gbk("1\n1\n" + zhang_typed + "o\n2\n0\n"),
                            {.setup = [](const std::filesystem::path& work) {
                              std::filesystem::create_symlink("/dev/full", work / "tarvik.txt");

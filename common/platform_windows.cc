@@ -1,0 +1,264 @@
+// The platform layer on Windows. The descriptors are the C runtime's; every read and write
+// goes straight to the handle behind one, so the runtime's text mode never sees our bytes.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform.h"
+
+namespace platform {
+namespace {
+
+// The code page the dialogue is written in.
+constexpr UINT gbk_code_page = 936;
+
+// A console takes and gives at most this much in one call: older consoles refuse larger
+// buffers outright.
+constexpr std::size_t console_chunk = 16 * 1024;
+// ReadFile and WriteFile count in DWORDs.
+constexpr std::size_t largest_io = 1U << 30;
+
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+bool is_console(HANDLE h) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(h, &mode) != 0;
+}
+
+// The runtime marks a standard descriptor that had no handle at start-up with -2.
+bool has_handle(int fd) {
+  const std::intptr_t h = ::_get_osfhandle(fd);
+  return h != -1 && h != -2 && h != 0;
+}
+
+// A program started with a standard handle closed would hand its descriptor to the data file
+// when it opens it, and then print the dialogue into the file. Fill the gaps with NUL: a
+// closed input then reads as ended. Output is opened for reading only on purpose, so that a
+// write to it fails as a write to the closed stream would, and the program ends instead of
+// talking to nobody.
+void keep_standard_streams_open() {
+  constexpr DWORD std_handles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (has_handle(fd)) continue;
+    const DWORD access = fd == 2 ? GENERIC_WRITE : GENERIC_READ;
+    const HANDLE nul = ::CreateFileA("NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+    if (nul == INVALID_HANDLE_VALUE) continue;
+    const int opened = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(nul), _O_BINARY);
+    if (opened < 0) {
+      ::CloseHandle(nul);
+      continue;
+    }
+    if (opened != fd) {
+      ::_dup2(opened, fd);
+      ::_close(opened);
+    }
+    ::SetStdHandle(std_handles[fd], handle_of(fd));
+  }
+  for (int fd = 0; fd <= 2; ++fd) ::_setmode(fd, _O_BINARY);
+}
+
+// The console's code pages as we found them; 0 where we changed nothing.
+UINT found_input_code_page = 0;
+UINT found_output_code_page = 0;
+
+void restore_code_pages() {
+  if (found_input_code_page != 0) ::SetConsoleCP(found_input_code_page);
+  if (found_output_code_page != 0) ::SetConsoleOutputCP(found_output_code_page);
+}
+
+// Ctrl-C, Ctrl-Break or a closed window end the process without running atexit; the console
+// outlives us and must not be left speaking GBK to the next program. FALSE: the default
+// handling (ending the process) goes on.
+BOOL WINAPI on_console_event(DWORD) {
+  restore_code_pages();
+  return FALSE;
+}
+
+// A console shows bytes in its own code page, which is rarely 936 outside China. The
+// dialogue's bytes are GBK, so the console is told so for as long as we run.
+void speak_gbk_on_console() {
+  if (is_console(handle_of(0)) && ::GetConsoleCP() != gbk_code_page) {
+    found_input_code_page = ::GetConsoleCP();
+    ::SetConsoleCP(gbk_code_page);
+  }
+  if (is_console(handle_of(1)) && ::GetConsoleOutputCP() != gbk_code_page) {
+    found_output_code_page = ::GetConsoleOutputCP();
+    ::SetConsoleOutputCP(gbk_code_page);
+  }
+  if (found_input_code_page == 0 && found_output_code_page == 0) return;
+  std::atexit(restore_code_pages);
+  ::SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+// A console hands over a typed line ending in CR LF; the CR must not reach a field. A line
+// that starts with Ctrl-Z is how a console clerk ends the input. One byte of room is kept
+// in case the line is longer than a read and its CR comes last.
+std::ptrdiff_t read_typed(HANDLE h, std::span<char> into) {
+  const std::size_t want = std::min(into.size() > 1 ? into.size() - 1 : into.size(), console_chunk);
+  DWORD got = 0;
+  if (!::ReadFile(h, into.data(), static_cast<DWORD>(want), &got, nullptr)) return -1;
+  if (got == 0 || into[0] == '\x1a') return 0;
+  if (into[got - 1] == '\r' && got < into.size()) {
+    DWORD more = 0;
+    if (::ReadFile(h, into.data() + got, 1, &more, nullptr)) got += more;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < got; ++i) {
+    if (into[i] == '\r' && i + 1 < got && into[i + 1] == '\n') continue;
+    into[kept++] = into[i];
+  }
+  return static_cast<std::ptrdiff_t>(kept);
+}
+
+// The longest head of the bytes, at most limit long, that does not split a GBK character
+// (a lead byte from 0x81 up and the byte after it): a console shown half a character would
+// garble it and the one after.
+std::size_t whole_characters(std::string_view bytes, std::size_t limit) {
+  if (bytes.size() <= limit) return bytes.size();
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t step = static_cast<unsigned char>(bytes[at]) >= 0x81 ? 2 : 1;
+    if (at + step > limit) return at == 0 ? limit : at;
+    at += step;
+  }
+}
+
+// What could never serve as the data file is refused: a directory, or a pipe or device
+// (a console, NUL, a serial line), which would block the clerk or swallow the records.
+int keep_if_usable(HANDLE h, int flags) {
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool usable = ::GetFileType(h) == FILE_TYPE_DISK &&
+                      ::GetFileInformationByHandle(h, &info) != 0 &&
+                      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  const int fd = usable ? ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), flags) : -1;
+  if (fd < 0) ::CloseHandle(h);
+  return fd;
+}
+
+// Appends are serialised by an exclusive lock on one byte far past any real end of file.
+// Windows' locks are mandatory, so a lock over the records themselves would make another
+// clerk's listing fail to read them; this byte holds no data, and every appender of ours
+// takes it. The runtime's append mode is a seek and a write, and even append-only access is
+// not atomic everywhere (Wine), so the lock is what keeps records whole.
+constexpr DWORD lock_offset_high = 0x40000000;  // 2^62 bytes in
+
+OVERLAPPED lock_place() {
+  OVERLAPPED at{};
+  at.OffsetHigh = lock_offset_high;
+  return at;
+}
+
+// Another clerk holds the lock only for one write; waiting in short steps, never forever,
+// keeps a stuck clerk from stopping ours.
+bool lock_appends(HANDLE h) {
+  constexpr int attempts = 10000;  // 1 ms apart: about ten seconds
+  for (int i = 0; i < attempts; ++i) {
+    OVERLAPPED at = lock_place();
+    if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+      return true;
+    if (::GetLastError() != ERROR_LOCK_VIOLATION) return false;
+    ::Sleep(1);
+  }
+  return false;
+}
+
+void unlock_appends(HANDLE h) {
+  OVERLAPPED at = lock_place();
+  ::UnlockFileEx(h, 0, 1, 0, &at);
+}
+
+// Other clerks keep reading and appending while we hold the file open.
+HANDLE open_handle(const char* name, DWORD access, DWORD disposition) {
+  return ::CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+void start_up() {
+  keep_standard_streams_open();
+  speak_gbk_on_console();
+}
+
+std::ptrdiff_t read_some(int fd, std::span<char> into) {
+  const HANDLE h = handle_of(fd);
+  if (is_console(h)) return read_typed(h, into);
+  DWORD got = 0;
+  if (::ReadFile(h, into.data(), static_cast<DWORD>(std::min(into.size(), largest_io)), &got,
+                 nullptr))
+    return got;
+  // The writer of a pipe went away: that is the end of the input, not an error.
+  const DWORD error = ::GetLastError();
+  return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  const HANDLE h = handle_of(fd);
+  const bool console = is_console(h);
+  while (!bytes.empty()) {
+    const std::size_t piece =
+        console ? whole_characters(bytes, console_chunk) : std::min(bytes.size(), largest_io);
+    DWORD wrote = 0;
+    if (!::WriteFile(h, bytes.data(), static_cast<DWORD>(piece), &wrote, nullptr) || wrote == 0)
+      return false;
+    bytes.remove_prefix(wrote);
+  }
+  return true;
+}
+
+std::optional<file> file::open_for_update(const char* name) {
+  constexpr DWORD access = GENERIC_READ | GENERIC_WRITE;
+  HANDLE h = open_handle(name, access, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+    // CREATE_NEW: if the file appeared meanwhile (or the name is a dangling link) we must
+    // not create or empty anything; try the existing file once more instead.
+    h = open_handle(name, access, CREATE_NEW);
+    if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS)
+      h = open_handle(name, access, OPEN_EXISTING);
+  }
+  const int fd = keep_if_usable(h, _O_BINARY);
+  if (fd < 0) return std::nullopt;
+  return file(fd);
+}
+
+std::optional<file> file::open_for_reading(const char* name) {
+  const int fd =
+      keep_if_usable(open_handle(name, GENERIC_READ, OPEN_EXISTING), _O_RDONLY | _O_BINARY);
+  if (fd < 0) return std::nullopt;
+  return file(fd);
+}
+
+file::~file() {
+  if (fd_ >= 0) ::_close(fd_);
+}
+
+bool file::append(std::string_view bytes) {
+  const HANDLE h = handle_of(fd_);
+  if (bytes.size() > largest_io || !lock_appends(h)) return false;
+  LARGE_INTEGER size{};
+  bool whole = ::GetFileSizeEx(h, &size) != 0;
+  if (whole) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(size.QuadPart);
+    at.OffsetHigh = static_cast<DWORD>(size.QuadPart >> 32);
+    DWORD wrote = 0;
+    whole = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, &at) != 0 &&
+            wrote == bytes.size();
+    // Part of a record is worse than none: cut the file back to where it ended.
+    if (!whole) {
+      FILE_END_OF_FILE_INFO end{};
+      end.EndOfFile = size;
+      ::SetFileInformationByHandle(h, FileEndOfFileInfo, &end, sizeof end);
+    }
+  }
+  unlock_appends(h);
+  return whole;
+}
+
+}  // namespace platform
