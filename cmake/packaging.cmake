@@ -1,20 +1,27 @@
 # Installing and packaging the register for a clerk's machine: the programs (each edition's
-# CMakeLists installs its own), a manual page for each, and a Debian package through CPack
-# (`cpack -G DEB` in the build tree).
+# CMakeLists installs its own), a manual page for each, the copyright file and changelog that
+# Debian wants, and a Debian package through CPack (`cpack -G DEB` in the build tree).
 include(GNUInstallDirs)
 
-# The pages carry the project's version. Debian wants them compressed with gzip -9n (-n keeps
-# the build's time stamp out, so the same sources give the same package). A page is installed
-# only with its program.
+# The pages carry the project's version in their source, so that they read right straight from
+# the tree too (man -l man/staff_v3.1); a page left behind by a version change stops the
+# configuration. Debian wants them compressed with gzip -9n (-n keeps the build's time stamp
+# out, so the same sources give the same package). A page is installed only with its program.
 set(staff_programs staff_v1 staff_v2 staff_v3)
 set(staff_man_pages "")
 find_program(STAFF_GZIP gzip)
+string(REPLACE "." "\\." version_pattern ${PROJECT_VERSION})
 foreach(program IN LISTS staff_programs)
   if(NOT TARGET ${program})
     continue()
   endif()
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/man/${program}.1)
+  file(STRINGS ${source} title REGEX "^\\.TH " LIMIT_COUNT 1)
+  if(NOT title MATCHES "\"staff-register ${version_pattern}\"")
+    message(FATAL_ERROR "man/${program}.1 names another version than ${PROJECT_VERSION}: ${title}")
+  endif()
   set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${program}.1)
-  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/man/${program}.1 ${page} @ONLY)
+  configure_file(${source} ${page} COPYONLY)
   if(STAFF_GZIP)
     add_custom_command(OUTPUT ${page}.gz COMMAND ${STAFF_GZIP} -9n -c ${page} > ${page}.gz
                        DEPENDS ${page} VERBATIM)
@@ -26,8 +33,47 @@ endforeach()
 add_custom_target(staff_man_pages ALL DEPENDS ${staff_man_pages})
 install(FILES ${staff_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-set(STAFF_PACKAGE_MAINTAINER "Staff register maintainers <staff-register@localhost>"
+# Build trees of earlier versions cached a default address on localhost, which Debian refuses.
+if(STAFF_PACKAGE_MAINTAINER MATCHES "@localhost>$")
+  unset(STAFF_PACKAGE_MAINTAINER CACHE)
+endif()
+set(STAFF_PACKAGE_MAINTAINER "Staff register maintainers <staff-register@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
+
+# The copyright file in Debian's machine-readable format, its licence text taken from LICENSE
+# (indented one space, blank lines as " .") so that the two cannot drift apart.
+set(staff_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/staff-register)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE licence)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" staff_copyright "${licence}")
+set(staff_copyright ${CMAKE_MATCH_1})
+string(FIND "${licence}" "Permission is hereby granted" start)
+string(SUBSTRING "${licence}" ${start} -1 staff_license)
+string(STRIP "${staff_license}" staff_license)
+string(REPLACE "\n\n" "\n.\n" staff_license "${staff_license}")
+string(REPLACE "\n" "\n " staff_license " ${staff_license}")
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/copyright.in
+               ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/changelog)
+
+# The changelog's latest entry must name the package's version.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(changelog ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian/changelog)
+file(STRINGS ${changelog} latest LIMIT_COUNT 1)
+if(NOT latest MATCHES "^staff-register \\(${version_pattern}-${CPACK_DEBIAN_PACKAGE_RELEASE}\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog does not start with version "
+                      "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}: ${latest}")
+endif()
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright DESTINATION ${staff_doc_dir})
+if(STAFF_GZIP)
+  set(changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.Debian.gz)
+  add_custom_command(OUTPUT ${changelog_gz} COMMAND ${STAFF_GZIP} -9n -c ${changelog} >
+                                                    ${changelog_gz} DEPENDS ${changelog} VERBATIM)
+  add_custom_target(staff_changelog ALL DEPENDS ${changelog_gz})
+  install(FILES ${changelog_gz} DESTINATION ${staff_doc_dir})
+else()
+  install(FILES ${changelog} DESTINATION ${staff_doc_dir} RENAME changelog.Debian)
+endif()
 
 set(CPACK_PACKAGE_NAME staff-register)
 set(CPACK_PACKAGE_VENDOR "Staff register maintainers")
@@ -49,12 +95,13 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # staff-register_<version>-<release>_<arch>.deb
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The library dependencies are read off the binaries by dpkg-shlibdeps (package dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "x11-utils, xfonts-encodings")
+# luit (x11-utils) and its GBK table (xfonts-encodings) are how a UTF-8 terminal reads the
+# dialogue: apt installs recommended packages unless told not to.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "x11-utils, xfonts-encodings")
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")

@@ -22,7 +22,9 @@ class data_file {
   // Appends the bytes at the end of the file in one write, so that two clerks entering at
   // once never interleave, and a record is on disk as soon as it is held. False when not
   // every byte could be written.
-  bool append(std::string_view bytes) { return file_.append(bytes); }
+  bool append(std::string_view bytes) {
+    return file_.append(bytes) == platform::file::append_result::written;
+  }
   int fd() const { return file_.fd(); }
 
  private:

@@ -19,8 +19,10 @@ namespace platform {
 // that went away nor a file size limit ends the process: the write that meets it fails.
 void start_up();
 
-// Reads what has arrived on the descriptor, at least one byte, waiting while there is none.
-// Returns the count, 0 at end of input, or -1 when the descriptor cannot be read.
+// Reads what has arrived on the descriptor, at least one byte, waiting while there is none,
+// also on a descriptor the caller left non-blocking. Returns the count, 0 at end of input
+// only, or -1 when the descriptor cannot be read (a device error, say): an error is never
+// reported as the end. An interrupted wait is neither; the read goes on.
 std::ptrdiff_t read_some(int fd, std::span<char> into);
 
 // Writes every byte, however many calls it takes. False when not all could be written.
@@ -36,20 +38,44 @@ class file {
   // Opens an existing file for reading; never creates one.
   static std::optional<file> open_for_reading(const char* name);
 
-  file(file&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  file(file&& other) noexcept : fd_(other.fd_), created_(other.created_) { other.fd_ = -1; }
   file& operator=(file&&) = delete;
   file(const file&) = delete;
   ~file();
 
-  // Appends the bytes at the end of the file in one write, so that two programs appending at
-  // once never interleave. False when not every byte could be written.
-  bool append(std::string_view bytes);
+  enum class append_result {
+    written,  // every byte is at the end of the file
+    failed,   // the file could not take them all (full disk, size limit): it is cut back
+              // to what it held before, so none of the bytes is in it
+    busy,     // another program kept the file locked for the whole wait: nothing written
+  };
+  // Appends the bytes at the end of the file, whole or not at all. Programs appending through
+  // this layer, on this machine or on others sharing the folder, take turns on a lock on the
+  // file, so none comes in between another's bytes or is cut back over them; where the file
+  // system offers no lock, the append goes ahead without one. A turn another program keeps
+  // is waited for up to append_wait_seconds, then given up (busy). A signal that would stop
+  // or end the program takes effect before or after the append, never inside it. Readers
+  // are not kept out.
+  append_result append(std::string_view bytes);
+  static constexpr int append_wait_seconds = 3;
+
+  // Puts everything appended so far on the disk, so that it survives a crash or a power
+  // loss. False when the system reports it could not.
+  bool sync();
+  // True when open_for_update made the file rather than finding it: its name is new in the
+  // directory, and sync_directory_of makes that name survive a crash too.
+  bool created() const { return created_; }
+  // Puts the names in the directory holding the named file on the disk. True once done,
+  // and on a system that keeps a new name safe with the file's own sync.
+  static bool sync_directory_of(const char* name);
+
   // The descriptor, for read_some.
   int fd() const { return fd_; }
 
  private:
-  explicit file(int fd) : fd_(fd) {}
+  file(int fd, bool created) : fd_(fd), created_(created) {}
   int fd_;
+  bool created_;
 };
 
 }  // namespace platform

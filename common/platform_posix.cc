@@ -79,27 +79,35 @@ bool write_all(int fd, std::string_view bytes) {
 std::optional<file> file::open_for_update(const char* name) {
   constexpr int flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK;
   int fd = ::open(name, flags);
+  bool created = false;
   if (fd < 0 && errno == ENOENT) {
     // O_EXCL: if the file appeared meanwhile (or the name is a dangling link) we must not
     // create or empty anything; try the existing file once more instead.
     fd = ::open(name, flags | O_CREAT | O_EXCL, 0666);
+    created = fd >= 0;
     if (fd < 0 && errno == EEXIST) fd = ::open(name, flags);
   }
   fd = keep_if_usable(fd);
   if (fd < 0) return std::nullopt;
-  return file(fd);
+  return file(fd, created);
 }
 
 std::optional<file> file::open_for_reading(const char* name) {
   const int fd = keep_if_usable(::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd < 0) return std::nullopt;
-  return file(fd);
+  return file(fd, false);
 }
 
 file::~file() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool file::append(std::string_view bytes) { return write_all(fd_, bytes); }
+file::append_result file::append(std::string_view bytes) {
+  return write_all(fd_, bytes) ? append_result::written : append_result::failed;
+}
+
+bool file::sync() { return ::fdatasync(fd_) == 0; }
+
+bool file::sync_directory_of(const char*) { return true; }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "platform.h"
 
@@ -71,10 +72,16 @@ void restore_code_pages() {
   if (found_output_code_page != 0) ::SetConsoleOutputCP(found_output_code_page);
 }
 
+// Held by an append from its write to its cut, and taken for good by a console event
+// (Ctrl-C, Ctrl-Break, a closed window) before it lets the process end: the end comes
+// before or after an append, never inside it.
+SRWLOCK append_guard = SRWLOCK_INIT;
+
 // Ctrl-C, Ctrl-Break or a closed window end the process without running atexit; the console
 // outlives us and must not be left speaking GBK to the next program. FALSE: the default
 // handling (ending the process) goes on.
 BOOL WINAPI on_console_event(DWORD) {
+  ::AcquireSRWLockExclusive(&append_guard);
   restore_code_pages();
   return FALSE;
 }
@@ -90,9 +97,7 @@ void speak_gbk_on_console() {
     found_output_code_page = ::GetConsoleOutputCP();
     ::SetConsoleOutputCP(gbk_code_page);
   }
-  if (found_input_code_page == 0 && found_output_code_page == 0) return;
-  std::atexit(restore_code_pages);
-  ::SetConsoleCtrlHandler(on_console_event, TRUE);
+  if (found_input_code_page != 0 || found_output_code_page != 0) std::atexit(restore_code_pages);
 }
 
 // A console hands over a typed line ending in CR LF; the CR must not reach a field. A line
@@ -141,11 +146,12 @@ int keep_if_usable(HANDLE h, int flags) {
   return fd;
 }
 
-// Appends are serialised by an exclusive lock on one byte far past any real end of file.
+// Appends take turns on an exclusive lock of one byte far past any real end of the file.
 // Windows' locks are mandatory, so a lock over the records themselves would make another
-// clerk's listing fail to read them; this byte holds no data, and every appender of ours
-// takes it. The runtime's append mode is a seek and a write, and even append-only access is
-// not atomic everywhere (Wine), so the lock is what keeps records whole.
+// clerk's listing fail to read them; this byte holds no data, and a lock over the whole
+// file, as other systems take it, covers it too. The runtime's append mode is a seek and a
+// write, and even append-only access is not atomic everywhere (Wine): the lock is what
+// keeps records whole.
 constexpr DWORD lock_offset_high = 0x40000000;  // 2^62 bytes in
 
 OVERLAPPED lock_place() {
@@ -154,23 +160,57 @@ OVERLAPPED lock_place() {
   return at;
 }
 
-// Another clerk holds the lock only for one write; waiting in short steps, never forever,
-// keeps a stuck clerk from stopping ours.
-bool lock_appends(HANDLE h) {
-  constexpr int attempts = 10000;  // 1 ms apart: about ten seconds
-  for (int i = 0; i < attempts; ++i) {
+enum class lock_state { held, unsupported, busy };
+
+// The wait stays ours to bound: tries without blocking, the pause between them growing from
+// a millisecond, so a lock taken for one record costs its waiter little.
+lock_state lock_appends(HANDLE h) {
+  const ULONGLONG deadline = ::GetTickCount64() + file::append_wait_seconds * 1000ULL;
+  DWORD pause_ms = 1;
+  for (;;) {
     OVERLAPPED at = lock_place();
     if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
-      return true;
-    if (::GetLastError() != ERROR_LOCK_VIOLATION) return false;
-    ::Sleep(1);
+      return lock_state::held;
+    if (::GetLastError() != ERROR_LOCK_VIOLATION) return lock_state::unsupported;
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= deadline) return lock_state::busy;
+    ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(pause_ms, deadline - now)));
+    pause_ms = std::min<DWORD>(pause_ms * 2, 50);
   }
-  return false;
 }
 
 void unlock_appends(HANDLE h) {
   OVERLAPPED at = lock_place();
   ::UnlockFileEx(h, 0, 1, 0, &at);
+}
+
+std::optional<LONGLONG> size_of(HANDLE h) {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(h, &size)) return std::nullopt;
+  return size.QuadPart;
+}
+
+// One write at the end of the file (an offset of all ones means the end, wherever it is
+// now); a short or failed one is cut back to the size noted before it. Under the lock
+// nobody else can have appended since; without it, the cut is made only when the file
+// still ends where our part ends, so it never takes another program's bytes.
+file::append_result write_or_cut_back(HANDLE h, std::string_view bytes, bool locked) {
+  const std::optional<LONGLONG> before = size_of(h);
+  if (!before) return file::append_result::failed;
+  OVERLAPPED at_end{};
+  at_end.Offset = 0xFFFFFFFF;
+  at_end.OffsetHigh = 0xFFFFFFFF;
+  DWORD wrote = 0;
+  if (::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, &at_end) &&
+      wrote == bytes.size())
+    return file::append_result::written;
+  const std::optional<LONGLONG> after = size_of(h);
+  if (after && *after != *before && (locked || *after == *before + wrote)) {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = *before;
+    ::SetFileInformationByHandle(h, FileEndOfFileInfo, &end, sizeof end);
+  }
+  return file::append_result::failed;
 }
 
 // Other clerks keep reading and appending while we hold the file open.
@@ -184,18 +224,27 @@ HANDLE open_handle(const char* name, DWORD access, DWORD disposition) {
 void start_up() {
   keep_standard_streams_open();
   speak_gbk_on_console();
+  ::SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 std::ptrdiff_t read_some(int fd, std::span<char> into) {
   const HANDLE h = handle_of(fd);
   if (is_console(h)) return read_typed(h, into);
-  DWORD got = 0;
-  if (::ReadFile(h, into.data(), static_cast<DWORD>(std::min(into.size(), largest_io)), &got,
-                 nullptr))
-    return got;
-  // The writer of a pipe went away: that is the end of the input, not an error.
-  const DWORD error = ::GetLastError();
-  return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
+  const auto want = static_cast<DWORD>(std::min(into.size(), largest_io));
+  for (;;) {
+    DWORD got = 0;
+    if (::ReadFile(h, into.data(), want, &got, nullptr)) {
+      // A writer's empty write reads as nothing on a pipe; only a file ends that way.
+      if (got > 0 || ::GetFileType(h) != FILE_TYPE_PIPE) return got;
+      continue;
+    }
+    // The writer of a pipe went away: that is the end of the input, not an error.
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    if (error != ERROR_NO_DATA) return -1;
+    // A pipe left in no-wait mode by whoever started us: wait as a blocking read would.
+    ::Sleep(1);
+  }
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -215,50 +264,47 @@ bool write_all(int fd, std::string_view bytes) {
 std::optional<file> file::open_for_update(const char* name) {
   constexpr DWORD access = GENERIC_READ | GENERIC_WRITE;
   HANDLE h = open_handle(name, access, OPEN_EXISTING);
+  bool created = false;
   if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
     // CREATE_NEW: if the file appeared meanwhile (or the name is a dangling link) we must
     // not create or empty anything; try the existing file once more instead.
     h = open_handle(name, access, CREATE_NEW);
+    created = h != INVALID_HANDLE_VALUE;
     if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS)
       h = open_handle(name, access, OPEN_EXISTING);
   }
   const int fd = keep_if_usable(h, _O_BINARY);
   if (fd < 0) return std::nullopt;
-  return file(fd);
+  return file(fd, created);
 }
 
 std::optional<file> file::open_for_reading(const char* name) {
   const int fd =
       keep_if_usable(open_handle(name, GENERIC_READ, OPEN_EXISTING), _O_RDONLY | _O_BINARY);
   if (fd < 0) return std::nullopt;
-  return file(fd);
+  return file(fd, false);
 }
 
 file::~file() {
   if (fd_ >= 0) ::_close(fd_);
 }
 
-bool file::append(std::string_view bytes) {
+file::append_result file::append(std::string_view bytes) {
   const HANDLE h = handle_of(fd_);
-  if (bytes.size() > largest_io || !lock_appends(h)) return false;
-  LARGE_INTEGER size{};
-  bool whole = ::GetFileSizeEx(h, &size) != 0;
-  if (whole) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(size.QuadPart);
-    at.OffsetHigh = static_cast<DWORD>(size.QuadPart >> 32);
-    DWORD wrote = 0;
-    whole = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, &at) != 0 &&
-            wrote == bytes.size();
-    // Part of a record is worse than none: cut the file back to where it ended.
-    if (!whole) {
-      FILE_END_OF_FILE_INFO end{};
-      end.EndOfFile = size;
-      ::SetFileInformationByHandle(h, FileEndOfFileInfo, &end, sizeof end);
-    }
-  }
-  unlock_appends(h);
-  return whole;
+  if (bytes.size() > largest_io) return append_result::failed;
+  const lock_state lock = lock_appends(h);
+  if (lock == lock_state::busy) return append_result::busy;
+  ::AcquireSRWLockExclusive(&append_guard);
+  const append_result result = write_or_cut_back(h, bytes, lock == lock_state::held);
+  ::ReleaseSRWLockExclusive(&append_guard);
+  if (lock == lock_state::held) unlock_appends(h);
+  return result;
 }
+
+bool file::sync() { return ::FlushFileBuffers(handle_of(fd_)) != 0; }
+
+// NTFS logs a new name in its journal with the file's own metadata, which the file's flush
+// commits; there is no handle on a directory to flush for it.
+bool file::sync_directory_of(const char*) { return true; }
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 
 #include "child_process.h"
 #include "harness.h"
+#include "launcher.h"
 
 namespace fs = std::filesystem;
 
@@ -26,11 +27,7 @@ namespace {
 // A fresh directory for one test, removed afterwards.
 class work_dir {
  public:
-  work_dir() {
-    char tmpl[] = "/tmp/staff-faults-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-    fs::permissions(path_, fs::perms::all);  // the unprivileged user works here too
-  }
+  work_dir() : path_(fresh_directory("staff-faults")) {}
   ~work_dir() {
     std::error_code ec;
     fs::remove_all(path_, ec);
@@ -107,7 +104,7 @@ struct blocked_case {
   int status;
   std::function<void(const fs::path& dir)> setup;
   std::function<void(const fs::path& dir)> unchanged;  // checks what setup made
-  bool as_nobody = false;
+  bool bound_by_modes = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const blocked_case& c) { return os << c.name; }
@@ -186,9 +183,8 @@ class DataFileInTheWay : public testing::TestWithParam<blocked_case> {};
 
 TEST_P(DataFileInTheWay, IsToldAndLeftAsItWas) {
   const blocked_case& c = GetParam();
-  if (c.as_nobody && ::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
-  run_options opts{.setup = c.setup, .inspect = c.unchanged};
-  if (c.as_nobody) opts.as_user = 65534;
+  const run_options opts{
+      .setup = c.setup, .inspect = c.unchanged, .bound_by_modes = c.bound_by_modes};
   const run_result r = run(c.program, c.input, opts);
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(r.status, c.status);

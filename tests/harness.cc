@@ -3,9 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +10,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
+#include <stdexcept>
+
+#include "launcher.h"
 
 namespace fs = std::filesystem;
 
@@ -73,62 +72,31 @@ std::string readable(std::string_view gbk_bytes) {
   return convert("UTF-8", "GBK", gbk_bytes, true);
 }
 
-void exec_program(const char* program) {
-  constexpr const char* wrapper = STAFF_TEST_WRAPPER;
-  if (*wrapper != '\0') {
-    execl(wrapper, wrapper, program, static_cast<char*>(nullptr));
-  } else {
-    execl(program, program, static_cast<char*>(nullptr));
-  }
-}
-
 run_result run(const std::string& program, std::string_view input, const run_options& opts) {
-  char tmpl[] = "/tmp/staff-test-XXXXXX";
-  const fs::path top = mkdtemp(tmpl);
+  const fs::path top = fresh_directory("staff-test");
   const fs::path work = top / "work";
   fs::create_directory(work);
-  fs::permissions(top, fs::perms::all);
   fs::permissions(work, fs::perms::all);
   const fs::path data = work / "tarvik.txt";
   if (opts.file_before) spill(data, *opts.file_before);
   if (opts.setup) opts.setup(work);
   spill(top / "input", input);
-  // Another user may not reach the build tree (a checkout in a private directory), so that
-  // user runs a copy of the program kept in the open test directory.
-  fs::path executable = program;
-  if (opts.as_user) {
-    executable = top / "program";
-    fs::copy_file(program, executable);
-    fs::permissions(executable, fs::perms::owner_all | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read |
-                                    fs::perms::others_exec);
-  }
 
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(work.c_str()) != 0) _exit(126);
-    const int in = open((top / "input").c_str(), O_RDONLY);
-    const int out = open((top / "screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open((top / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0) _exit(126);
-    dup2(in, 0), dup2(out, 1), dup2(err, 2);
-    if (opts.as_user && (setgid(*opts.as_user) != 0 || setuid(*opts.as_user) != 0)) _exit(126);
-    exec_program(executable.c_str());
-    _exit(127);
-  }
   run_result r;
-  int wstatus = 0;
-  const auto deadline = std::chrono::steady_clock::now() + time_bound;
-  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      r.hung = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  {
+    const int in = ::open((top / "input").c_str(), O_RDONLY | O_CLOEXEC);
+    const int out =
+        ::open((top / "screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err =
+        ::open((top / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (in < 0 || out < 0 || err < 0) throw std::runtime_error("cannot set up the streams");
+    process p(program,
+              {.dir = work, .streams = {in, out, err}, .bound_by_modes = opts.bound_by_modes});
+    ::close(in), ::close(out), ::close(err);
+    const process::ending e = p.wait(time_bound);
+    r.status = e.status;
+    r.hung = e.hung;
   }
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   r.screen = slurp(top / "screen");
   r.errors = slurp(top / "errors");
   std::error_code ec;

@@ -13,18 +13,14 @@
 // offers them (a terminal, file modes, named pipes and devices in a directory) is skipped.
 inline constexpr bool windows_programs = STAFF_TEST_WINDOWS_PROGRAMS != 0;
 
-// Replaces the calling process (a child after fork) with the program, behind the build's
-// wrapper command if it names one. Returns only if that fails.
-void exec_program(const char* program);
-
 struct run_options {
   std::optional<std::string> file_before = {};  // raw bytes of tarvik.txt before the run
   // Prepares the fresh working directory further (links, directories, modes).
   std::function<void(const std::filesystem::path& work)> setup = {};
   // Looks at the working directory after the run, before it is removed.
   std::function<void(const std::filesystem::path& work)> inspect = {};
-  // Runs the program as this user id (when the test runs as root), for permission cases.
-  std::optional<unsigned> as_user = {};
+  // Runs the program as a user whom file modes bind (see launch_options), for permission cases.
+  bool bound_by_modes = false;
 };
 
 struct run_result {

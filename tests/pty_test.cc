@@ -1,19 +1,21 @@
 // A clerk at a real terminal: every prompt must be on the screen before the program waits
 // for its answer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "harness.h"
+#include "launcher.h"
 
 namespace {
 
@@ -34,18 +36,17 @@ std::string as_typed(std::string utf8) {
 class terminal {
  public:
   explicit terminal(const std::filesystem::path& dir) {
+    int slave = -1;
     termios raw{};
     ::cfmakeraw(&raw);
-    pid_ = forkpty(&master_, nullptr, windows_programs ? &raw : nullptr, nullptr);
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      exec_program(STAFF_V3);
-      _exit(127);
-    }
+    if (openpty(&master_, &slave, nullptr, windows_programs ? &raw : nullptr, nullptr) != 0) return;
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    program_.emplace(
+        STAFF_V3,
+        launch_options{.dir = dir, .streams = {slave, slave, slave}, .controlling_terminal = true});
+    close(slave);
   }
   ~terminal() {
-    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0)
-      kill(pid_, SIGKILL), waitpid(pid_, nullptr, 0);
     if (master_ >= 0) close(master_);
   }
 
@@ -67,33 +68,26 @@ class terminal {
     }
     return false;
   }
+  bool started() const { return program_.has_value(); }
   void type(const std::string& utf8) {
     const std::string bytes = as_typed(utf8);
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  int wait_exit() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int wait_exit() { return program_->wait().status; }
   std::string screen() const { return windows_programs ? screen_ : readable(screen_); }
 
  private:
   int master_ = -1;
-  pid_t pid_ = -1;
+  std::optional<process> program_;
   std::string screen_;
   std::size_t seen_ = 0;
 };
 
 TEST(StaffV3Terminal, EachPromptIsShownBeforeTheAnswerIsTyped) {
-  if (false)
-    GTEST_SKIP() << "a Windows program sees a pseudo-terminal under Wine as pipes, not as a "
-                    "console; its console is tried by hand";
-  char tmpl[] = "/tmp/staff-pty-XXXXXX";
-  const std::filesystem::path dir = mkdtemp(tmpl);
+  const std::filesystem::path dir = fresh_directory("staff-pty");
   {
     terminal t(dir);
+    ASSERT_TRUE(t.started());
     const std::pair<const char*, const char*> dialogue[] = {
         {"退出请按：0", "1\n"},         {"请输入输入职工个数:", "1\n"},
         {"请输入职工号：", "1001\n"},   {"请输入姓名：", "张三\n"},

@@ -226,13 +226,15 @@ TEST(StaffV3EntryFaults, DanglingLinkIsNotFollowedIntoANewFile) {
 }
 
 TEST(StaffV3EntryFaults, FileThatCannotBeOpenedForUpdateIsNotEmptied) {
-  run_options opts{.file_before = gbk(zhang_line), .setup = [](const std::filesystem::path& work) {
-                     std::filesystem::permissions(work / "tarvik.txt",
-                                                  std::filesystem::perms::owner_read |
-                                                      std::filesystem::perms::group_read |
-                                                      std::filesystem::perms::others_read);
-                   }};
-  if (geteuid() == 0) opts.as_user = 65534;  // root may write anything; nobody may not
+  run_options opts{.file_before = gbk(zhang_line),
+                   .setup =
+                       [](const std::filesystem::path& work) {
+                         std::filesystem::permissions(work / "tarvik.txt",
+                                                      std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+                       },
+                   .bound_by_modes = true};
   const run_result r = run(STAFF_V3, "1\n1\n", opts);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(readable(r.screen), menu + ask_batch + "Cannot open file");

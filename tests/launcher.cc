@@ -1,0 +1,131 @@
+#include "launcher.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The command every program is run behind (an emulator for programs built for another
+// system, say): words separated by spaces. Empty runs the program itself.
+constexpr const char* wrapper = STAFF_TEST_WRAPPER;
+
+constexpr uid_t nobody = 65534;
+
+std::vector<std::string> command_line(const std::string& program) {
+  std::vector<std::string> words;
+  for (std::string_view rest = wrapper; !rest.empty();) {
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    if (end > 0) words.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  words.push_back(program);
+  return words;
+}
+
+// In the child, between fork and exec: only calls that are safe there, and any failure ends
+// the child with status 126, which no program of ours returns.
+[[noreturn]] void become(const std::vector<char*>& argv, const launch_options& o, const char* dir,
+                         bool as_nobody) {
+  // Move the chosen descriptors out of the way first, so that placing one cannot close
+  // another that is still to be placed.
+  std::array<int, 3> moved{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    moved[i] = o.streams[i] < 0 ? closed_stream : ::fcntl(o.streams[i], F_DUPFD, 3);
+    if (moved[i] < 0 && o.streams[i] > 2) _exit(126);  // a standard one of ours may be closed
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int fd = moved[static_cast<std::size_t>(i)];
+    if (fd < 0) {
+      ::close(i);
+    } else if (::dup2(fd, i) < 0) {
+      _exit(126);
+    }
+  }
+  // Nothing of the test's own (pipe ends, files) may leak into the program: a pipe end kept
+  // open there would keep the other side from ever seeing its end.
+  ::close_range(3, ~0U, 0);
+  if (o.controlling_terminal && (::setsid() < 0 || ::ioctl(0, TIOCSCTTY, 0) < 0)) _exit(126);
+  if (::chdir(dir) != 0) _exit(126);
+  // Ignoring SIGPIPE is the program's own business: do not hand it the test's.
+  ::signal(SIGPIPE, SIG_DFL);
+  const rlimit limit{o.file_size_limit.value_or(0), o.file_size_limit.value_or(0)};
+  if (o.file_size_limit && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+  if (as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+    _exit(126);
+  ::execv(argv[0], argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+process::process(const std::string& program, const launch_options& o) {
+  const bool as_nobody = o.bound_by_modes && ::geteuid() == 0;
+  std::string executable = program;
+  if (as_nobody) {
+    copy_dir_ = fresh_directory("staff-program");
+    executable = copy_dir_ / "program";
+    fs::copy_file(program, executable);
+    fs::permissions(executable, fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+  }
+  // Everything the child needs is ready before fork.
+  std::vector<std::string> words = command_line(executable);
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const std::string dir = o.dir.string();
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) become(argv, o, dir.c_str(), as_nobody);
+}
+
+process::~process() {
+  if (pid_ > 0) ::kill(pid_, SIGKILL), ::waitpid(pid_, nullptr, 0);
+  std::error_code ec;
+  if (!copy_dir_.empty()) fs::remove_all(copy_dir_, ec);
+}
+
+process::ending process::wait(std::chrono::seconds bound) {
+  ending e;
+  if (pid_ < 0) return e;  // waited for already
+  int wstatus = 0;
+  rusage usage{};
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  while (::wait4(pid_, &wstatus, WNOHANG, &usage) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid_, SIGKILL);
+      ::wait4(pid_, &wstatus, 0, &usage);
+      e.hung = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  pid_ = -1;
+  e.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  e.max_rss_kib = usage.ru_maxrss;
+  return e;
+}
+
+void process::kill(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
+fs::path fresh_directory(std::string_view prefix) {
+  std::string tmpl = "/tmp/" + std::string(prefix) + "-XXXXXX";
+  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed: " + tmpl);
+  fs::permissions(tmpl, fs::perms::all);  // the unprivileged user works here too
+  return tmpl;
+}

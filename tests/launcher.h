@@ -1,0 +1,55 @@
+// Starting the programs under test: the one place that forks and executes them, for the
+// harness's run(), the piped child_process and the terminal test alike.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A descriptor the child gets none in place of: its standard stream is closed.
+inline constexpr int closed_stream = -1;
+
+struct launch_options {
+  std::filesystem::path dir;  // the working directory
+  // What becomes the child's standard input, output and error; the test's own by default.
+  std::array<int, 3> streams = {0, 1, 2};
+  // Makes the terminal on streams[0] the child's controlling terminal, in a session of its own.
+  bool controlling_terminal = false;
+  // Runs the program as a user whom file modes bind: the unprivileged "nobody" when the tests
+  // run as root (root may write anything), the current user otherwise. Nobody runs a copy of
+  // the program, since the build tree may sit in a directory only root can enter.
+  bool bound_by_modes = false;
+  std::optional<rlim_t> file_size_limit = {};  // bytes, as a shell's ulimit -f sets it
+};
+
+class process {
+ public:
+  // Starts the program (behind the wrapper command the build names, if any). Throws when no
+  // process can be started.
+  process(const std::string& program, const launch_options& o);
+  process(const process&) = delete;
+  process& operator=(const process&) = delete;
+  ~process();  // kills and reaps a program still running
+
+  struct ending {
+    int status = -1;  // exit status, or 128 + signal
+    bool hung = false;
+    long max_rss_kib = 0;
+  };
+  // Waits for the program to end, killing it after the bound so that no test hangs.
+  ending wait(std::chrono::seconds bound = std::chrono::seconds(120));
+  void kill(int signal);
+
+ private:
+  pid_t pid_ = -1;
+  std::filesystem::path copy_dir_;  // holds the copy run as nobody, if any
+};
+
+// A new empty directory under /tmp that every user may work in; throws when none can be made.
+std::filesystem::path fresh_directory(std::string_view prefix);
