@@ -19,11 +19,14 @@ constexpr UINT gbk_code_page = 936;
 
 // A console takes and gives at most this much in one call: older consoles refuse larger
 // buffers outright.
-constexpr std::size_t console_chunk = 16 * 1024;
+constexpr std::size_t console_chunk = std::size_t{16} * 1024;
 // ReadFile and WriteFile count in DWORDs.
 constexpr std::size_t largest_io = 1U << 30;
 
-HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+// The runtime keeps a handle as an integer, so that cast is the only way back to it.
+HANDLE handle_of(int fd) {
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
+}
 
 bool is_console(HANDLE h) {
   DWORD mode = 0;
@@ -46,8 +49,8 @@ void keep_standard_streams_open() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (has_handle(fd)) continue;
     const DWORD access = fd == 2 ? GENERIC_WRITE : GENERIC_READ;
-    const HANDLE nul = ::CreateFileA("NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, 0, nullptr);
+    HANDLE nul = ::CreateFileA("NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
     if (nul == INVALID_HANDLE_VALUE) continue;
     const int opened = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(nul), _O_BINARY);
     if (opened < 0) {
@@ -228,7 +231,7 @@ void start_up() {
 }
 
 std::ptrdiff_t read_some(int fd, std::span<char> into) {
-  const HANDLE h = handle_of(fd);
+  HANDLE h = handle_of(fd);
   if (is_console(h)) return read_typed(h, into);
   const auto want = static_cast<DWORD>(std::min(into.size(), largest_io));
   for (;;) {
@@ -248,7 +251,7 @@ std::ptrdiff_t read_some(int fd, std::span<char> into) {
 }
 
 bool write_all(int fd, std::string_view bytes) {
-  const HANDLE h = handle_of(fd);
+  HANDLE h = handle_of(fd);
   const bool console = is_console(h);
   while (!bytes.empty()) {
     const std::size_t piece =
@@ -290,7 +293,7 @@ file::~file() {
 }
 
 file::append_result file::append(std::string_view bytes) {
-  const HANDLE h = handle_of(fd_);
+  HANDLE h = handle_of(fd_);
   if (bytes.size() > largest_io) return append_result::failed;
   const lock_state lock = lock_appends(h);
   if (lock == lock_state::busy) return append_result::busy;
