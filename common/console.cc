@@ -24,10 +24,12 @@ constexpr std::size_t max_numeral = 200;
 // prompt before we wait for the answer, while input that is already here costs no flush.
 bool console::fill() {
   if (in_ended_) return false;
+  if (before_wait_ && platform::would_wait(in_fd_)) before_wait_->run();
   flush();
   const std::ptrdiff_t n = platform::read_some(in_fd_, in_);
-  if (n <= 0) {
-    in_ended_ = true;  // end of input, or an input error we cannot recover from
+  if (n < 0) throw input_failed{};
+  if (n == 0) {
+    in_ended_ = true;
     return false;
   }
   in_pos_ = 0;

@@ -25,6 +25,19 @@ struct end_of_input {};
 // nobody can see the dialogue any more, so the program ends.
 struct output_failed {};
 
+// Thrown when standard input cannot be read (a device error): not the end of input, so the
+// program ends with an error.
+struct input_failed {};
+
+// What someone needs done each time the console is about to wait for input (input that is
+// already there is read without waiting), before it shows what is pending: output it puts
+// then is shown with the rest.
+class before_wait {
+ public:
+  virtual ~before_wait() = default;
+  virtual void run() = 0;
+};
+
 class console {
  public:
   console(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
@@ -65,6 +78,8 @@ class console {
   void put_right(std::size_t width, std::string_view bytes);
   void put_left(std::size_t width, std::string_view bytes);
   void flush();
+  // Runs hook before every wait for input until it is set to another or nullptr.
+  void set_before_wait(before_wait* hook) { before_wait_ = hook; }
 
  private:
   int peekc();  // the next byte, or -1 at end of input; may wait for input
@@ -82,4 +97,5 @@ class console {
   bool in_ended_ = false;
   std::array<char, 1 << 16> out_{};
   std::size_t out_len_ = 0;
+  before_wait* before_wait_ = nullptr;
 };

@@ -19,17 +19,24 @@ class data_file {
   // Opens an existing file for reading; never creates one.
   static std::optional<data_file> open_for_reading();
 
-  // Appends the bytes at the end of the file in one write, so that two clerks entering at
-  // once never interleave, and a record is on disk as soon as it is held. False when not
-  // every byte could be written.
-  bool append(std::string_view bytes) {
-    return file_.append(bytes) == platform::file::append_result::written;
+  using append_result = platform::file::append_result;
+  // Appends the bytes at the end of the file, whole or not at all (see platform::file).
+  append_result append(std::string_view bytes) {
+    const append_result result = file_.append(bytes);
+    if (result == append_result::written) unsynced_ = true;
+    return result;
   }
+  // Puts what was appended since the last sync on the disk, and the name of a file this
+  // open created. Costs nothing when there is nothing new. False when the system could not
+  // confirm it: what was appended since the last success may not be on the disk.
+  bool sync();
   int fd() const { return file_.fd(); }
 
  private:
-  explicit data_file(platform::file f) : file_(std::move(f)) {}
+  explicit data_file(platform::file f) : file_(std::move(f)), name_unsynced_(file_.created()) {}
   platform::file file_;
+  bool unsynced_ = false;
+  bool name_unsynced_;
 };
 
 // Tells the clerk the data file cannot be opened and ends the process with the status.

@@ -22,6 +22,39 @@ void enter_fields(console& con, staff_info& slot) {
 
 namespace {
 
+// Keeps entry's records on the disk: what was appended is synced each time the console is
+// about to wait for the clerk, and once more when entry closes the file. Input that is
+// already there (typed ahead, piped faster than it is read, a file) costs no sync, so a batch
+// costs one, not one per record.
+class sync_before_wait final : public before_wait {
+ public:
+  sync_before_wait(console& con, data_file& file) : con_(con), file_(file) {
+    con_.set_before_wait(this);
+  }
+  ~sync_before_wait() override {
+    con_.set_before_wait(nullptr);
+    try {
+      run();
+    } catch (const output_failed&) {
+    }
+  }
+  sync_before_wait(const sync_before_wait&) = delete;
+  sync_before_wait& operator=(const sync_before_wait&) = delete;
+
+  void run() override {
+    if (!file_.sync()) con_.put(msg_sync_failed);
+  }
+
+ private:
+  console& con_;
+  data_file& file_;
+};
+
+void tell_if_not_written(console& con, data_file::append_result result) {
+  if (result == data_file::append_result::failed) con.put(msg_write_failed);
+  if (result == data_file::append_result::busy) con.put(msg_file_busy);
+}
+
 // One batch; false when the register filled up and entry must end at once.
 bool enter_batch(console& con, staff_register& reg, std::int32_t n, data_file& ptr1,
                  record_form form) {
@@ -33,7 +66,7 @@ bool enter_batch(console& con, staff_register& reg, std::int32_t n, data_file& p
     staff_info& slot = reg.staffs[static_cast<std::size_t>(reg.count)];
     enter_fields(con, slot);
     ++reg.count;  // held from here on, before it reaches the file
-    if (!ptr1.append(form(slot))) con.put(msg_write_failed);
+    tell_if_not_written(con, ptr1.append(form(slot)));
   }
   return true;
 }
@@ -45,6 +78,7 @@ void enter_batches(console& con, staff_register& reg, std::int32_t n,
   {  // the data file is open for this block only
     std::optional<data_file> ptr1 = data_file::open_for_update();
     if (!ptr1) cannot_open_file(con, 0);
+    sync_before_wait syncing(con, *ptr1);
     char go_on = 'e';
     while (go_on == 'e' && enter_batch(con, reg, n, *ptr1, form)) {
       con.put(prompt_continue);

@@ -25,6 +25,10 @@ void start_up();
 // reported as the end. An interrupted wait is neither; the read goes on.
 std::ptrdiff_t read_some(int fd, std::span<char> into);
 
+// True when a read of the descriptor now would wait for input to arrive; false when it
+// would return at once (input is there, it has ended, it failed, or it is a file).
+bool would_wait(int fd);
+
 // Writes every byte, however many calls it takes. False when not all could be written.
 bool write_all(int fd, std::string_view bytes);
 

@@ -1,6 +1,21 @@
 #include "program.h"
 
 #include "platform.h"
+#include "program_texts.h"
+
+namespace {
+
+// Shows what the dialogue still held; false when standard output is gone too.
+bool flushed(console& con) {
+  try {
+    con.flush();
+    return true;
+  } catch (const output_failed&) {
+    return false;
+  }
+}
+
+}  // namespace
 
 int run_dialogue(void (&dialogue)(console&)) {
   platform::start_up();
@@ -9,11 +24,11 @@ int run_dialogue(void (&dialogue)(console&)) {
     dialogue(con);
     con.flush();
   } catch (const end_of_input&) {
-    try {
-      con.flush();
-    } catch (const output_failed&) {
-      return 1;
-    }
+    return flushed(con) ? 0 : 1;
+  } catch (const input_failed&) {
+    flushed(con);
+    platform::write_all(2, msg_input_failed);
+    return 1;
   } catch (const output_failed&) {
     return 1;
   }

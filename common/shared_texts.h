@@ -37,6 +37,10 @@ inline constexpr std::string_view msg_register_full =
     "登记表已满（最多 9000 条记录），本次录入结束。\n";
 inline constexpr std::string_view msg_write_failed =
     "写入数据文件 tarvik.txt 失败：这条记录只保存在内存中。\n";
+inline constexpr std::string_view msg_file_busy =
+    "数据文件 tarvik.txt 正被其他程序占用：这条记录只保存在内存中。\n";
+inline constexpr std::string_view msg_sync_failed =
+    "数据文件 tarvik.txt 未能存到磁盘上：上次保存以来的记录可能会在断电或死机后丢失。\n";
 
 // Search.
 inline constexpr std::string_view prompt_search_education = "输入职工学历:\n";

@@ -398,8 +398,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, ScreenGoesAway, testing::ValuesIn(filing_editio
 class FileSizeLimit : public testing::TestWithParam<edition_case> {};
 
 // The limit is reached in the eighth record: the program is not killed for it, the clerk is
-// told for each record that did not reach the file, every record stays held, and the records
-// that fitted are on file whole.
+// told for each record that did not reach the file, every record stays held, and the file holds
+// the records that fitted and nothing of the one that met the limit.
 TEST_P(FileSizeLimit, IsToldAndEveryRecordStaysHeld) {
   const edition_case& c = GetParam();
   work_dir dir;
@@ -426,9 +426,7 @@ TEST_P(FileSizeLimit, IsToldAndEveryRecordStaysHeld) {
   EXPECT_EQ(times, 3u);
   EXPECT_NE(screen.find("职工号：1050009\n姓名: P5R9\n"), std::string::npos)
       << "the last record is not held";
-  const std::string file = slurp(dir / "tarvik.txt");
-  EXPECT_TRUE(file.starts_with(fitted));
-  EXPECT_LE(file.size(), limit);
+  EXPECT_TRUE(slurp(dir / "tarvik.txt") == fitted) << "the file is not the records that fitted";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FileSizeLimit, testing::ValuesIn(filing_editions()),
