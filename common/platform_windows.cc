@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -121,6 +122,20 @@ std::ptrdiff_t read_typed(HANDLE h, std::span<char> into) {
     into[kept++] = into[i];
   }
   return static_cast<std::ptrdiff_t>(kept);
+}
+
+// A console hands over nothing before Enter: a line is there once an Enter is among the
+// keys typed ahead. Only the first few keys are looked at; a longer queue counts as none,
+// which costs at most one sync too many.
+bool line_typed_ahead(HANDLE h) {
+  std::array<INPUT_RECORD, 128> events{};
+  DWORD seen = 0;
+  if (!::PeekConsoleInputA(h, events.data(), static_cast<DWORD>(events.size()), &seen))
+    return false;
+  return std::any_of(events.begin(), events.begin() + seen, [](const INPUT_RECORD& e) {
+    return e.EventType == KEY_EVENT && e.Event.KeyEvent.bKeyDown &&
+           e.Event.KeyEvent.uChar.AsciiChar == '\r';
+  });
 }
 
 // The longest head of the bytes, at most limit long, that does not split a GBK character
@@ -248,6 +263,15 @@ std::ptrdiff_t read_some(int fd, std::span<char> into) {
     // A pipe left in no-wait mode by whoever started us: wait as a blocking read would.
     ::Sleep(1);
   }
+}
+
+bool would_wait(int fd) {
+  HANDLE h = handle_of(fd);
+  if (is_console(h)) return !line_typed_ahead(h);
+  if (::GetFileType(h) != FILE_TYPE_PIPE) return false;
+  // An empty pipe whose writer is still there; a gone writer reads as the end at once.
+  DWORD available = 0;
+  return ::PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr) && available == 0;
 }
 
 bool write_all(int fd, std::string_view bytes) {
