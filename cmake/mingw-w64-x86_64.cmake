@@ -1,7 +1,7 @@
 # Cross-compiling the Windows programs with Debian's mingw-w64 (package
-# g++-mingw-w64-x86-64-posix). The posix flavour is the one whose libstdc++ has std::thread
-# and friends; the programs do not need them, but the tests' tools might one day, and mixing
-# the two flavours in one tree is worse than picking one.
+# g++-mingw-w64-x86-64-posix). The compilers are named with their flavour: the plain names
+# are alternatives that point at either flavour, whichever the machine has chosen, and the
+# build should not depend on that choice.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

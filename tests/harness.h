@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-// The programs under test are the Windows build, run under Wine: what only a POSIX system
-// offers them (a terminal, file modes, named pipes and devices in a directory) is skipped.
+// The programs under test are the Windows build, run under Wine: the few tests of what only
+// a POSIX program meets (a device that refuses writes, its own system calls) are skipped.
 inline constexpr bool windows_programs = STAFF_TEST_WINDOWS_PROGRAMS != 0;
 
 struct run_options {
