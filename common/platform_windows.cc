@@ -110,7 +110,10 @@ void speak_gbk_on_console() {
 std::ptrdiff_t read_typed(HANDLE h, std::span<char> into) {
   const std::size_t want = std::min(into.size() > 1 ? into.size() - 1 : into.size(), console_chunk);
   DWORD got = 0;
-  if (!::ReadFile(h, into.data(), static_cast<DWORD>(want), &got, nullptr)) return -1;
+  // Ctrl-C aborts the read it interrupts; the console event that follows ends the process,
+  // so the read goes on rather than report an input error meanwhile.
+  while (!::ReadFile(h, into.data(), static_cast<DWORD>(want), &got, nullptr))
+    if (::GetLastError() != ERROR_OPERATION_ABORTED) return -1;
   if (got == 0 || into[0] == '\x1a') return 0;
   if (into[got - 1] == '\r' && got < into.size()) {
     DWORD more = 0;
