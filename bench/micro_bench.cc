@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "display.h"
 #include "entry.h"
 #include "number_text.h"
+#include "query.h"
 #include "record_line.h"
 #include "staff_info.h"
 
@@ -157,25 +159,51 @@ void RecordReader(benchmark::State& state) {
 }
 BENCHMARK(RecordReader);
 
-// A row of the listing: the eight fields left-aligned in their columns, through the console.
+// A row of the listing, as the listing puts it together and hands it to the console.
 void ListingRow(benchmark::State& state) {
   const staff_info r = sample_record(100001);
   console con(STDIN_FILENO, dev_null());
-  for (auto _ : state) {
-    con.put_left(16, int_text(r.number).view());
-    con.put_left(16, field_text(r.name));
-    con.put_left(10, field_text(r.sex));
-    con.put_left(10, int_text(r.age).view());
-    con.put_left(30, field_text(r.education));
-    con.put_left(15, fixed6_text(r.wage).view());
-    con.put_left(30, field_text(r.address));
-    con.put_left(15, int_text(r.phone).view());
-    con.put("\n");
-  }
+  for (auto _ : state) con.put(listing_row(r).view());
   con.flush();
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ListingRow);
+
+// The six-decimal text of wages as entry, display and the data file spell them.
+void Fixed6Text(benchmark::State& state) {
+  std::vector<double> wages;
+  wages.reserve(1000);
+  for (int i = 0; i < 1000; ++i) wages.push_back(2000 + i * 37.01);
+  for (auto _ : state) {
+    for (const double w : wages) benchmark::DoNotOptimize(fixed6_text(w));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(wages.size()));
+}
+BENCHMARK(Fixed6Text);
+
+// A search by name over a full register, as option 3 runs it: the name of the last record.
+void SearchByName(benchmark::State& state) {
+  static staff_register reg;
+  for (std::int32_t i = 0; i < max_staffs; ++i) {
+    staff_info r = sample_record(100001 + i);
+    std::array<char, 16> name{'N'};
+    const char* end = std::to_chars(name.data() + 1, name.data() + name.size(), i).ptr;
+    set_field(r.name, std::string_view(name.data(), end));
+    reg.staffs[static_cast<std::size_t>(i)] = r;
+  }
+  reg.count = max_staffs;
+  query q{3, 0, {}, true, 0};
+  set_field(q.text, "N8999");
+  q.text_size = 5;
+  for (auto _ : state) {
+    int found = 0;
+    for (std::int32_t i = 0; i < reg.count; ++i)
+      found += matches(q, reg.staffs[static_cast<std::size_t>(i)]);
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations() * max_staffs);
+}
+BENCHMARK(SearchByName);
 
 void RecordLine(benchmark::State& state) {
   const staff_info r = sample_record(100001);

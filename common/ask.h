@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "ask_texts.h"
 #include "console.h"
 
 // Each prints the prompt and reads the value. A bad answer gets a one-line complaint, its
@@ -14,12 +15,15 @@
 // stays pending.
 std::int32_t ask_int(console& con, std::string_view prompt);
 double ask_wage(console& con, std::string_view prompt);
-// Reads a line into the field; a line that does not fit is refused, not cut.
-void ask_text(console& con, std::string_view prompt, std::span<char> field);
+// Reads a line into the field; a line that does not fit is refused with the complaint for
+// the field's capacity, not cut.
+void ask_text(console& con, std::string_view prompt, std::span<char> field,
+              std::string_view complaint_too_long);
 
 template <std::size_t N>
 void ask_text(console& con, std::string_view prompt, std::array<char, N>& field) {
-  ask_text(con, prompt, std::span<char>(field));
+  static_assert(!msg_text_too_long<N>.empty(), "a field of this capacity needs its complaint");
+  ask_text(con, prompt, std::span<char>(field), msg_text_too_long<N>);
 }
 
 // Reads a number where the dialogue treats anything unreadable as a "no": the offending

@@ -1,31 +1,36 @@
 #include "console.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string>
 
 #include "number_text.h"
+#include "numeral.h"
 #include "platform.h"
 
 namespace {
 
-// White space as the C library's number conversions skip it.
-bool is_space(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
 // No wage needs more characters than this; a longer numeral is refused rather than held.
 constexpr std::size_t max_numeral = 200;
 
+// More than any window is wide: a row this long has the editor start a row of its own.
+constexpr std::size_t max_row = 512;
+
 }  // namespace
+
+console::console(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+  if (const auto keys = platform::editing_terminal(in_fd))
+    editor_.emplace(editing_keys{keys->erase, keys->kill, keys->word_erase, keys->end_of_input});
+}
 
 // Flush before blocking: a clerk (or a program driving us through pipes) must see the
 // prompt before we wait for the answer, while input that is already here costs no flush.
-bool console::fill() {
+bool console::flush_and_read() {
   if (in_ended_) return false;
   if (before_wait_ && platform::would_wait(in_fd_)) before_wait_->run();
   flush();
+  if (editor_) return fill_from_terminal();
   const std::ptrdiff_t n = platform::read_some(in_fd_, in_);
   if (n < 0) throw input_failed{};
   if (n == 0) {
@@ -37,8 +42,49 @@ bool console::fill() {
   return true;
 }
 
+// The keys (one at a time, or many of a paste) go to the editor, and the row is drawn
+// again after each batch, on the terminal itself as its own echo would be; only the finished
+// line, with its line end, enters the input buffer. Keys after it wait for the next line.
+bool console::fill_from_terminal() {
+  platform::raw_terminal terminal(in_fd_);
+  std::string screen;
+  editor_->begin(row_, platform::terminal_width(in_fd_), screen);
+  for (;;) {
+    std::size_t used = 0;
+    const edit_state state = editor_->feed({keys_.data() + keys_pos_, keys_len_ - keys_pos_}, used);
+    keys_pos_ += used;
+    if (used > 0) editor_->draw(screen);
+    if (!screen.empty()) platform::write_all(in_fd_, screen);  // an echo lost is no failure
+    screen.clear();
+    if (state == edit_state::line_done) break;
+    if (state == edit_state::input_ended) {
+      in_ended_ = true;
+      return false;
+    }
+    const platform::raw_terminal::keys got = terminal.read_keys(keys_);
+    if (got.failed) throw input_failed{};
+    if (got.ended) {
+      in_ended_ = true;
+      return false;
+    }
+    keys_pos_ = 0;
+    keys_len_ = got.count;
+    if (got.redraw) {
+      editor_->resize(platform::terminal_width(in_fd_), screen);
+      editor_->draw(screen);
+    }
+  }
+  const std::string_view line = editor_->line();
+  std::memcpy(in_.data(), line.data(), line.size());
+  in_[line.size()] = '\n';
+  in_pos_ = 0;
+  in_len_ = line.size() + 1;
+  row_.clear();
+  return true;
+}
+
 int console::peekc() {
-  if (in_pos_ == in_len_ && !fill()) return -1;
+  if (in_pos_ == in_len_ && !flush_and_read()) return -1;
   return static_cast<unsigned char>(in_[in_pos_]);
 }
 
@@ -68,14 +114,11 @@ read_status console::read_int(std::int32_t& value) {
   }
   // Accumulate in 64 bits and stop counting once past the 32-bit range; the remaining
   // digits are still consumed so the number is taken as one.
-  constexpr std::int64_t limit = std::int64_t{1} << 31;
   std::int64_t magnitude = 0;
   for (; is_digit(c); ++in_pos_, c = peekc()) {
-    if (magnitude <= limit) magnitude = magnitude * 10 + (c - '0');
+    if (magnitude <= std::int64_t{1} << 31) magnitude = magnitude * 10 + (c - '0');
   }
-  if (magnitude > (negative ? limit : limit - 1)) return read_status::out_of_range;
-  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-  return read_status::ok;
+  return to_int32(negative, magnitude, value) ? read_status::ok : read_status::out_of_range;
 }
 
 read_status console::read_wage(double& value) {
@@ -134,7 +177,7 @@ read_status console::read_line(std::span<char> field) {
   // Scan the buffer a chunk at a time: a line of any length costs time linear in its size
   // and no memory beyond the field.
   for (;;) {
-    if (in_pos_ == in_len_ && !fill()) break;  // a last line without its line end
+    if (in_pos_ == in_len_ && !flush_and_read()) break;  // a last line without its line end
     const char* start = in_.data() + in_pos_;
     const std::size_t avail = in_len_ - in_pos_;
     const void* eol = std::memchr(start, '\n', avail);
@@ -163,7 +206,7 @@ void console::drop_char() {
 
 void console::discard_line() {
   for (;;) {
-    if (in_pos_ == in_len_ && !fill()) return;
+    if (in_pos_ == in_len_ && !flush_and_read()) return;
     const char* start = in_.data() + in_pos_;
     const std::size_t avail = in_len_ - in_pos_;
     if (const void* eol = std::memchr(start, '\n', avail)) {
@@ -192,32 +235,21 @@ void console::put_overflowing(std::string_view bytes) {
   out_len_ += bytes.size();
 }
 
-// Straight into the buffer: the listing fills about a hundred spaces on every row.
-void console::put_spaces(std::size_t n) {
-  while (n > 0) {
-    if (out_len_ == out_.size()) flush();
-    const std::size_t k = std::min(n, out_.size() - out_len_);
-    std::memset(out_.data() + out_len_, ' ', k);
-    out_len_ += k;
-    n -= k;
-  }
-}
-
 void console::put_int(std::int64_t value) { put(int_text(value).view()); }
 
 void console::put_fixed6(double value) { put(fixed6_text(value).view()); }
 
-void console::put_right(std::size_t width, std::string_view bytes) {
-  if (bytes.size() < width) put_spaces(width - bytes.size());
-  put(bytes);
-}
-
-void console::put_left(std::size_t width, std::string_view bytes) {
-  put(bytes);
-  if (bytes.size() < width) put_spaces(width - bytes.size());
+// What the screen shows after the last line end written.
+void console::note_row(std::string_view written) {
+  if (const auto eol = written.rfind('\n'); eol != std::string_view::npos) {
+    row_.clear();
+    written.remove_prefix(eol + 1);
+  }
+  row_.append(written.substr(0, max_row - std::min(max_row, row_.size())));
 }
 
 void console::flush() {
+  if (editor_) note_row({out_.data(), out_len_});
   const bool written = platform::write_all(out_fd_, {out_.data(), out_len_});
   out_len_ = 0;  // what could not be shown is gone; don't try it again on the way out
   if (!written) throw output_failed{};

@@ -82,4 +82,50 @@ class file {
   bool created_;
 };
 
+// The terminal. Where a terminal edits typed lines byte by byte, the console edits them
+// itself (the line editor) and uses what follows; where the system's console edits lines by
+// whole characters already, editing_terminal says there is nothing to edit on, and nothing
+// else here is called.
+
+// The terminal's own editing characters; a zero byte stands for one it has switched off.
+struct editing_chars {
+  char erase;
+  char kill;
+  char word_erase;
+  char end_of_input;
+};
+
+// Its editing characters, when the descriptor is a terminal whose lines the program must edit
+// itself. On a descriptor that is no terminal, this one check is all that is asked of it.
+std::optional<editing_chars> editing_terminal(int fd);
+
+// The width of the terminal's window in columns; 0 when it does not say.
+std::size_t terminal_width(int fd);
+
+// For as long as one exists, the terminal hands over each key as it is typed and shows
+// nothing by itself, while its keys for interrupt, quit and suspend still act. The terminal
+// is put back as it was on every way out: when the object goes; when a signal ends the
+// program, which then ends by that signal as it would have; and for as long as the program
+// is stopped (continued, it takes the keys one by one again).
+class raw_terminal {
+ public:
+  explicit raw_terminal(int fd);
+  raw_terminal(const raw_terminal&) = delete;
+  raw_terminal& operator=(const raw_terminal&) = delete;
+  ~raw_terminal();
+
+  struct keys {
+    std::size_t count = 0;  // keys read
+    bool redraw = false;    // the window changed, or the program went on after a stop
+    bool ended = false;     // the terminal has no more input for us (it hung up)
+    bool failed = false;    // the terminal cannot be read (a device error)
+  };
+  // Waits for keys and reads what has arrived; returns at once, with no keys, when the line
+  // must be drawn again.
+  keys read_keys(std::span<char> into);
+
+ private:
+  int fd_;
+};
+
 }  // namespace platform

@@ -333,8 +333,21 @@ file::append_result file::append(std::string_view bytes) {
 
 bool file::sync() { return ::FlushFileBuffers(handle_of(fd_)) != 0; }
 
-// NTFS logs a new name in its journal with the file's own metadata, which the file's flush
-// commits; there is no handle on a directory to flush for it.
+// NTFS journals a new name with the file's own metadata, and the file's flush commits the
+// journal: nothing is left to flush for the folder.
 bool file::sync_directory_of(const char*) { return true; }
+
+// A Windows console edits a typed line itself, by whole characters of its code page, before
+// the program sees any of it: there is no terminal for the program to edit lines on, and
+// the rest of the terminal section is never called.
+std::optional<editing_chars> editing_terminal(int) { return std::nullopt; }
+
+std::size_t terminal_width(int) { return 0; }
+
+raw_terminal::raw_terminal(int fd) : fd_(fd) {}
+
+raw_terminal::~raw_terminal() = default;
+
+raw_terminal::keys raw_terminal::read_keys(std::span<char>) { return {.failed = true}; }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // Texts of the full edition, staff_v3. What it shares with the second edition is in
-// common/shared_texts.h.
+// records/shared_texts.h.
 #pragma once
 
 #include <string_view>

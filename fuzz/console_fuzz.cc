@@ -121,7 +121,7 @@ void step(FuzzedDataProvider& script, console& con, model& m, std::string& expec
           bool& expect_end) {
   constexpr std::size_t capacities[] = {1, 2, 4, 16, 30, 32, 64};
   expect_end = false;
-  switch (script.ConsumeIntegralInRange(0, 11)) {
+  switch (script.ConsumeIntegralInRange(0, 10)) {
     case 0: {
       std::int32_t got = 12345, model_value = 12345;
       const auto want = m.read_int(model_value);
@@ -199,18 +199,9 @@ void step(FuzzedDataProvider& script, console& con, model& m, std::string& expec
     }
     case 10: {
       const auto v = std::bit_cast<double>(script.ConsumeIntegral<std::uint64_t>());
-      if (!std::isfinite(v)) return;  // no wage is ever anything else
+      if (std::isnan(v)) return;  // no wage is ever NaN; infinities come from the data file
       expected_out += printed("%f", v);
       con.put_fixed6(v);
-      return;
-    }
-    default: {
-      const std::size_t width = script.ConsumeIntegralInRange<std::size_t>(0, 200);
-      const std::string bytes = script.ConsumeRandomLengthString(40);
-      const bool right = script.ConsumeBool();
-      const std::string fill(width > bytes.size() ? width - bytes.size() : 0, ' ');
-      expected_out += right ? fill + bytes : bytes + fill;
-      right ? con.put_right(width, bytes) : con.put_left(width, bytes);
       return;
     }
   }

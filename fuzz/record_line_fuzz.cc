@@ -105,7 +105,7 @@ void write_and_read_back(FuzzedDataProvider& in) {
   put(r.education, text(in, 29, faithful));
   r.wage = in.ConsumeBool() ? in.ConsumeFloatingPointInRange(-1e7, 1e7)
                             : std::bit_cast<double>(in.ConsumeIntegral<std::uint64_t>());
-  if (!std::isfinite(r.wage)) r.wage = 0;  // no wage is ever anything else
+  if (!std::isfinite(r.wage)) r.wage = 0;  // entry takes finite wages only
   put(r.address, text(in, 29, faithful));
   r.phone = in.ConsumeIntegral<std::int32_t>();
 

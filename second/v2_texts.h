@@ -1,5 +1,5 @@
 // Texts of the second edition, staff_v2. What it shares with the full edition is in
-// common/shared_texts.h.
+// records/shared_texts.h.
 #pragma once
 
 #include <string_view>

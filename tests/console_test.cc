@@ -5,13 +5,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "harness.h"
-#include "number_text.h"
 
 namespace {
 
@@ -55,6 +53,8 @@ struct int_case {
   std::string pending;
 };
 
+void PrintTo(const int_case& c, std::ostream* os) { *os << c.name; }
+
 const int_case int_cases[] = {
     {"Plain", "42\n", read_status::ok, 42, "\n"},
     {"SkipsWhiteSpaceAndLineEnds", " \n\t\r\n-17 x", read_status::ok, -17, " x"},
@@ -96,6 +96,8 @@ struct wage_case {
   double value;
   std::string pending;
 };
+
+void PrintTo(const wage_case& c, std::ostream* os) { *os << c.name; }
 
 const wage_case wage_cases[] = {
     {"Whole", "3000\n", read_status::ok, 3000, "\n"},
@@ -140,6 +142,8 @@ struct line_case {
   std::string text;  // what the field holds when ok
   std::string pending;
 };
+
+void PrintTo(const line_case& c, std::ostream* os) { *os << c.name; }
 
 // A field of capacity 4: three bytes of text and the terminating zero.
 const line_case line_cases[] = {
@@ -214,54 +218,12 @@ TEST(Console, LongLinesAcrossManyBuffersAreReadWhole) {
 }
 
 // The C library is the reference for how numbers are spelled.
-TEST(NumberText, WagesMatchPrintfFixed) {
-  const double wages[] = {0.0,
-                          -0.0,
-                          0.5,
-                          12.5,
-                          2.5,
-                          3000,
-                          800.5,
-                          1234.5678901,
-                          0.0000005,
-                          0.0000015,
-                          2.0000005,
-                          -0.0000004,
-                          123456789,
-                          1e20,
-                          -9999999.999999,
-                          99999999.999999,
-                          1e300,
-                          DBL_MAX,
-                          DBL_MIN,
-                          -DBL_TRUE_MIN,
-                          0.1 + 0.2,
-                          1.0 / 3,
-                          2.675,
-                          1e-7};
-  for (double w : wages) {
-    char expected[400];
-    std::snprintf(expected, sizeof expected, "%f", w);
-    EXPECT_EQ(fixed6_text(w).view(), expected) << w;
-  }
-}
-
-TEST(NumberText, IntegersMatchPrintf) {
-  for (std::int64_t v : {std::int64_t{0}, std::int64_t{-5}, std::int64_t{1001},
-                         std::int64_t{INT32_MAX}, std::int64_t{INT32_MIN}}) {
-    EXPECT_EQ(int_text(v).view(), std::to_string(v));
-  }
-}
-
-TEST(Console, PaddingAndLargeOutput) {
+TEST(Console, LargeOutput) {
   fixture f("");
-  f.con().put_right(6, "ab");
-  f.con().put_left(4, "c");
-  f.con().put_right(2, "long");
-  f.con().put_left(40, "");
+  f.con().put("ab");
   const std::string big(200000, 'z');  // larger than the output buffer
   f.con().put(big);
-  EXPECT_EQ(f.screen(), "    abc   long" + std::string(40, ' ') + big);
+  EXPECT_EQ(f.screen(), "ab" + big);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "complaints.h"
+#include "editions.h"
 #include "harness.h"
 #include "launcher.h"
 
@@ -51,16 +53,7 @@ void spill(const fs::path& p, std::string_view bytes) {
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-const std::string v3_menu =
-    "主菜单:\n请选择您需要的功能:\n录入职工信息请按：1\n浏览职工信息请按: 2\n查询职工信息请按：3\n"
-    "删除、修改职工信息请按： 4\n读取当前文件内容请按： 5\n退出请按：0\n";
-const std::string v2_menu =
-    "主菜单:\n请选择您需要的功能:\n录入职工信息请按：1\n浏览职工信息请按: 2\n查询职工信息请按：3\n"
-    "删除、修改职工信息请按： 4\n退出请按：0\n";
-const std::string v1_menu = v2_menu;
-const std::string ask_batch = "请输入输入职工个数:\n";
-const std::string ask_number = "请输入职工号：\n";
-const std::string ask_sex = "请输入性别：\n";
+using v3::ask_batch, v3::ask_number, v3::ask_sex;
 
 // A record as typed, and as the data file keeps it, spelled through the C library.
 struct record {
@@ -92,8 +85,6 @@ record nth_record(int clerk, int i) {
           i * 7};
 }
 
-std::string v3_program() { return STAFF_V3; }
-
 // ---- A data file in the way: the program says so and leaves everything as it was ----
 
 struct blocked_case {
@@ -107,7 +98,7 @@ struct blocked_case {
   bool bound_by_modes = false;
 };
 
-std::ostream& operator<<(std::ostream& os, const blocked_case& c) { return os << c.name; }
+void PrintTo(const blocked_case& c, std::ostream* os) { *os << c.name; }
 
 const std::string old_bytes = "what was there before\n";
 
@@ -146,36 +137,42 @@ void file_still_there(const fs::path& dir) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "tarvik.txt")));
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_bytes);
 }
+// The test's own user may not read it either, unless root: it owns the file and lets itself.
+void locked_file_still_there(const fs::path& dir) {
+  EXPECT_EQ(fs::status(dir / "tarvik.txt").permissions(), fs::perms::none);
+  fs::permissions(dir / "tarvik.txt", fs::perms::owner_read);
+  file_still_there(dir);
+}
+
+// What can stand in the data file's place; the listing meets all but the read-only file.
+struct in_the_way {
+  std::string name;
+  std::function<void(const fs::path& dir)> setup;
+  std::function<void(const fs::path& dir)> unchanged;
+  bool bound_by_modes = false;  // a file whose modes keep the program out
+  bool readable = false;
+};
 
 std::vector<blocked_case> blocked_cases() {
-  const std::string v3_cannot = v3_menu + "Cannot open file";
-  std::vector<blocked_case> cases = {
-      {"ListingOfADirectory", v3_program(), "5\n0\n", v3_cannot, 1, directory_with_a_file,
-       directory_still_there},
-      {"ListingThroughADanglingLink", v3_program(), "5\n0\n", v3_cannot, 1, dangling_link,
-       link_still_dangling},
-      {"ListingOfAnUnreadableFile", v3_program(), "5\n0\n", v3_cannot, 1, locked_file,
-       file_still_there, true},
-      {"EntryIntoADirectoryLeavesItsContents", v3_program(), "1\n1\n",
-       v3_menu + ask_batch + "Cannot open file", 0, directory_with_a_file, directory_still_there},
-      {"ListingOfANamedPipeDoesNotWait", v3_program(), "5\n0\n", v3_cannot, 1, named_pipe,
-       pipe_still_there},
-      {"EntryIntoANamedPipeDoesNotWait", v3_program(), "1\n1\n",
-       v3_menu + ask_batch + "Cannot open file", 0, named_pipe, pipe_still_there},
+  const in_the_way ways[] = {
+      {"ADirectory", directory_with_a_file, directory_still_there},
+      {"ADanglingLink", dangling_link, link_still_dangling},
+      {"AReadOnlyFile", read_only_file, file_still_there, true, true},
+      {"AnUnreadableFile", locked_file, locked_file_still_there, true},
+      {"ANamedPipe", named_pipe, pipe_still_there},
   };
-#ifdef STAFF_V2
-  const std::string v2_cannot = v2_menu + ask_batch + "Cannot open file";
-  cases.push_back({"SecondEditionEntryThroughADanglingLink", STAFF_V2, "1\n1\n", v2_cannot, 0,
-                   dangling_link, link_still_dangling});
-  cases.push_back({"SecondEditionEntryIntoAReadOnlyFile", STAFF_V2, "1\n1\n", v2_cannot, 0,
-                   read_only_file, file_still_there, true});
-  cases.push_back({"SecondEditionEntryIntoAnUnreadableFile", STAFF_V2, "1\n1\n", v2_cannot, 0,
-                   locked_file, file_still_there, true});
-  cases.push_back({"SecondEditionEntryIntoANamedPipeDoesNotWait", STAFF_V2, "1\n1\n", v2_cannot, 0,
-                   named_pipe, pipe_still_there});
-  cases.push_back({"SecondEditionEntryIntoADirectoryLeavesItsContents", STAFF_V2, "1\n1\n",
-                   v2_cannot, 0, directory_with_a_file, directory_still_there});
-#endif
+  std::vector<blocked_case> cases;
+  for (const in_the_way& w : ways) {
+    for (const edition_row& e : filing_editions()) {
+      cases.push_back({e.name + "EntryInto" + w.name, e.program, "1\n1\n",
+                       e.menu + ask_batch + "Cannot open file", 0, w.setup, w.unchanged,
+                       w.bound_by_modes});
+    }
+    if (!w.readable) {
+      cases.push_back({"ListingOf" + w.name, STAFF_V3, "5\n0\n", v3::menu + "Cannot open file", 1,
+                       w.setup, w.unchanged, w.bound_by_modes});
+    }
+  }
   return cases;
 }
 
@@ -188,7 +185,7 @@ TEST_P(DataFileInTheWay, IsToldAndLeftAsItWas) {
   const run_result r = run(c.program, c.input, opts);
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(r.status, c.status);
-  EXPECT_EQ(readable(r.screen), c.screen);
+  EXPECT_TRUE(same_bytes(r.screen, gbk(c.screen)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DataFileInTheWay, testing::ValuesIn(blocked_cases()),
@@ -196,28 +193,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, DataFileInTheWay, testing::ValuesIn(blocked_cas
 
 // ---- Eight clerks entering at once ----
 
-struct edition_case {
-  std::string name;
-  std::string program;
-  std::string menu;
-  std::string stop;  // the answer that ends the entry
-  bool lines;        // record lines (full edition) or run-together record texts
-};
-
-std::ostream& operator<<(std::ostream& os, const edition_case& c) { return os << c.name; }
-
-std::vector<edition_case> filing_editions() {
-  std::vector<edition_case> e = {{"FullEdition", STAFF_V3, v3_menu, "o", true}};
-#ifdef STAFF_V2
-  e.push_back({"SecondEdition", STAFF_V2, v2_menu, "n", false});
-#endif
-  return e;
-}
-
-class ConcurrentEntry : public testing::TestWithParam<edition_case> {};
+class ConcurrentEntry : public testing::TestWithParam<edition_row> {};
 
 TEST_P(ConcurrentEntry, EveryRecordIsInTheFileOnceAndWhole) {
-  const edition_case& c = GetParam();
+  const edition_row& c = GetParam();
   constexpr std::size_t clerks = 8, records = 1000;
   work_dir dir;
   spill(dir / "tarvik.txt", old_bytes);
@@ -272,15 +251,15 @@ INSTANTIATE_TEST_SUITE_P(Faults, ConcurrentEntry, testing::ValuesIn(filing_editi
 
 struct kill_case {
   std::string name;
-  edition_case edition;
+  edition_row edition;
   int typed_fields;  // of the fourth record, before the kill
 };
 
-std::ostream& operator<<(std::ostream& os, const kill_case& c) { return os << c.name; }
+void PrintTo(const kill_case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<kill_case> kill_cases() {
   std::vector<kill_case> cases;
-  for (const edition_case& e : filing_editions()) {
+  for (const edition_row& e : filing_editions()) {
     cases.push_back({e.name + "AfterATelephoneNumber", e, 0});
     cases.push_back({e.name + "InsideARecord", e, 2});
   }
@@ -320,25 +299,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, KilledMidBatch, testing::ValuesIn(kill_cases())
 
 // ---- Nobody to show the dialogue to ----
 
-std::vector<edition_case> all_editions() {
-  std::vector<edition_case> e = filing_editions();
-#ifdef STAFF_V1
-  e.push_back({"FirstEdition", STAFF_V1, v1_menu, "", false});
-#endif
-  return e;
-}
-
 struct output_case {
   std::string name;
-  edition_case edition;
+  edition_row edition;
   stream out;
 };
 
-std::ostream& operator<<(std::ostream& os, const output_case& c) { return os << c.name; }
+void PrintTo(const output_case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<output_case> output_cases() {
   std::vector<output_case> cases;
-  for (const edition_case& e : all_editions()) {
+  for (const edition_row& e : all_editions()) {
     cases.push_back({e.name + "StdoutClosed", e, stream::closed});
     cases.push_back({e.name + "StdoutBrokenPipe", e, stream::broken_pipe});
   }
@@ -366,12 +337,12 @@ TEST_P(NoScreen, EndsWithStatusOneAndLeavesTheFile) {
 INSTANTIATE_TEST_SUITE_P(Faults, NoScreen, testing::ValuesIn(output_cases()),
                          [](const auto& p) { return p.param.name; });
 
-class ScreenGoesAway : public testing::TestWithParam<edition_case> {};
+class ScreenGoesAway : public testing::TestWithParam<edition_row> {};
 
 // The reader of the screen goes away while the clerk goes on typing: what was typed in full
 // is still filed, whole, and the program ends at the next thing it has to show.
 TEST_P(ScreenGoesAway, FilesWhatWasTypedAndEnds) {
-  const edition_case& c = GetParam();
+  const edition_row& c = GetParam();
   work_dir dir;
   spill(dir / "tarvik.txt", old_bytes);
   child_process p(c.program, dir.path());
@@ -395,13 +366,13 @@ INSTANTIATE_TEST_SUITE_P(Faults, ScreenGoesAway, testing::ValuesIn(filing_editio
 
 // ---- A data file that may grow no further ----
 
-class FileSizeLimit : public testing::TestWithParam<edition_case> {};
+class FileSizeLimit : public testing::TestWithParam<edition_row> {};
 
 // The limit is reached in the eighth record: the program is not killed for it, the clerk is
 // told for each record that did not reach the file, every record stays held, and the file holds
 // the records that fitted and nothing of the one that met the limit.
 TEST_P(FileSizeLimit, IsToldAndEveryRecordStaysHeld) {
-  const edition_case& c = GetParam();
+  const edition_row& c = GetParam();
   work_dir dir;
   std::string input = "1\n10\n", fitted;
   for (int i = 0; i < 10; ++i) {
@@ -419,7 +390,7 @@ TEST_P(FileSizeLimit, IsToldAndEveryRecordStaysHeld) {
   const auto end = p.wait();
   EXPECT_FALSE(end.hung);
   EXPECT_EQ(end.status, 0);
-  const std::string told = "写入数据文件 tarvik.txt 失败：这条记录只保存在内存中。\n";
+  const std::string& told = write_failed;
   std::size_t times = 0;
   for (auto at = screen.find(told); at != std::string::npos; at = screen.find(told, at + 1))
     ++times;
@@ -434,12 +405,12 @@ INSTANTIATE_TEST_SUITE_P(Faults, FileSizeLimit, testing::ValuesIn(filing_edition
 
 // ---- One line of 100 MB ----
 
-class HugeLine : public testing::TestWithParam<edition_case> {};
+class HugeLine : public testing::TestWithParam<edition_row> {};
 
 // The name line is produced while the program reads it, through a pipe: the program keeps
 // no more of it than the field holds, refuses it, and takes the next name.
 TEST_P(HugeLine, KeepsMemorySmall) {
-  const edition_case& c = GetParam();
+  const edition_row& c = GetParam();
   work_dir dir;
   child_process p(c.program, dir.path(),
                   {.in = stream::pipe, .out = stream::file, .out_file = dir / "screen"});
@@ -456,7 +427,7 @@ TEST_P(HugeLine, KeepsMemorySmall) {
   // A program that held the line would need at least its 100 MB.
   EXPECT_LT(end.max_rss_kib, 48 * 1024);
   const std::string screen = readable(slurp(dir / "screen"));
-  const std::string refused = "输入过长：最多 15 个字节（一个汉字占 2 个字节），请重新输入。\n";
+  const std::string& refused = too_long_15;
   EXPECT_NE(screen.find(refused), std::string::npos);
   EXPECT_EQ(screen.find(refused), screen.rfind(refused));
   EXPECT_NE(screen.find(r.name + "\n"), std::string::npos) << "the next name was not taken";

@@ -5,8 +5,10 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -106,6 +108,23 @@ run_result run(const std::string& program, std::string_view input, const run_opt
   return r;
 }
 
+testing::AssertionResult same_bytes(std::string_view actual, std::string_view expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+  const auto at = static_cast<std::size_t>(a - actual.begin());
+  auto byte = [](std::string_view s, std::size_t k) {
+    if (k >= s.size()) return std::string("the end");
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(s[k]));
+    return std::string(hex);
+  };
+  return testing::AssertionFailure()
+         << "the bytes differ first at offset " << at << " (" << byte(actual, at) << " where "
+         << byte(expected, at) << " was expected)\nactual:\n"
+         << readable(actual) << "\nexpected:\n"
+         << readable(expected);
+}
+
 void check_transcript(const std::string& program, const transcript_case& c) {
   SCOPED_TRACE(c.name);
   run_options opts;
@@ -117,14 +136,13 @@ void check_transcript(const std::string& program, const transcript_case& c) {
   const std::string expected = gbk(c.screen);
   if (r.screen != expected) {
     spill(fs::path(STAFF_TEST_OUTPUT_DIR) / (c.name + ".actual"), readable(r.screen));
-    EXPECT_EQ(readable(r.screen), readable(expected))
+    EXPECT_TRUE(same_bytes(r.screen, expected))
         << "screen differs; actual screen in " << STAFF_TEST_OUTPUT_DIR << "/" << c.name
         << ".actual";
   }
   if (c.file_after) {
     ASSERT_TRUE(r.file.has_value()) << "no tarvik.txt after the run";
-    EXPECT_EQ(readable(*r.file), readable(gbk(*c.file_after)));
-    EXPECT_EQ(*r.file, gbk(*c.file_after));
+    EXPECT_TRUE(same_bytes(*r.file, gbk(*c.file_after))) << "tarvik.txt differs";
   }
   if (c.file_absent_after) {
     EXPECT_FALSE(r.file.has_value()) << "tarvik.txt was created";

@@ -2,6 +2,8 @@
 // Transcripts are written in UTF-8 and converted to GBK here, so tests read like the screen.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -37,6 +39,10 @@ run_result run(const std::string& program, std::string_view input, const run_opt
 std::string gbk(std::string_view utf8);
 std::string readable(std::string_view gbk_bytes);
 
+// Compares bytes exactly; a difference is shown decoded, with the offset and the bytes where
+// the two first part, so that screens which differ in bytes but decode alike still fail.
+testing::AssertionResult same_bytes(std::string_view actual, std::string_view expected);
+
 // One transcript: what the clerk types and sees, and the data file before and after.
 struct transcript_case {
   std::string name;    // the test's name: CamelCase, letters and digits only
@@ -47,7 +53,8 @@ struct transcript_case {
   bool file_absent_after = false;  // no tarvik.txt may exist afterwards
 };
 
-inline std::ostream& operator<<(std::ostream& os, const transcript_case& c) { return os << c.name; }
+// Parameterised tests print a case as its name.
+inline void PrintTo(const transcript_case& c, std::ostream* os) { *os << c.name; }
 
 // Runs the case and compares every byte; on a mismatch the actual screen is also written
 // to <build>/tests/<name>.actual for diffing.

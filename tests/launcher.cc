@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -33,6 +34,26 @@ std::vector<std::string> command_line(const std::string& program) {
   return words;
 }
 
+// The session's leader forks the job and stays behind to wait for it; only the job returns.
+void become_job() {
+  const pid_t job = ::fork();
+  if (job < 0) _exit(126);
+  if (job == 0) {
+    ::signal(SIGTTOU, SIG_IGN);  // taking the foreground from the background stops otherwise
+    if (::setpgid(0, 0) != 0 || ::tcsetpgrp(0, ::getpid()) != 0) _exit(126);
+    ::signal(SIGTTOU, SIG_DFL);
+    return;
+  }
+  int status = 0;
+  while (::waitpid(job, &status, 0) < 0)
+    if (errno != EINTR) _exit(126);
+  if (WIFSIGNALED(status)) {
+    ::signal(WTERMSIG(status), SIG_DFL);
+    ::kill(::getpid(), WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+}
+
 // In the child, between fork and exec: only calls that are safe there, and any failure ends
 // the child with status 126, which no program of ours returns.
 [[noreturn]] void become(const std::vector<char*>& argv, const launch_options& o, const char* dir,
@@ -56,6 +77,7 @@ std::vector<std::string> command_line(const std::string& program) {
   // open there would keep the other side from ever seeing its end.
   ::close_range(3, ~0U, 0);
   if (o.controlling_terminal && (::setsid() < 0 || ::ioctl(0, TIOCSCTTY, 0) < 0)) _exit(126);
+  if (o.controlling_terminal && o.as_job) become_job();
   if (::chdir(dir) != 0) _exit(126);
   // Ignoring SIGPIPE is the program's own business: do not hand it the test's.
   ::signal(SIGPIPE, SIG_DFL);

@@ -21,6 +21,11 @@ struct launch_options {
   std::array<int, 3> streams = {0, 1, 2};
   // Makes the terminal on streams[0] the child's controlling terminal, in a session of its own.
   bool controlling_terminal = false;
+  // With a controlling terminal: runs the program as a shell runs a job, in a process group
+  // of its own in the terminal's foreground, below the session's leader, which waits for it
+  // and ends as it ended. Only then does a stop signal stop it: the leader's own group is
+  // orphaned, and the kernel ignores stops there.
+  bool as_job = false;
   // Runs the program as a user whom file modes bind: the unprivileged "nobody" when the tests
   // run as root (root may write anything), the current user otherwise. Nobody runs a copy of
   // the program, since the build tree may sit in a directory only root can enter.

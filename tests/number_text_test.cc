@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -13,10 +14,54 @@
 namespace {
 
 void expect_like_printf(double w) {
-  if (!std::isfinite(w)) return;
+  if (std::isnan(w)) return;  // no wage is ever NaN
   char expected[400];
   std::snprintf(expected, sizeof expected, "%f", w);
   ASSERT_EQ(fixed6_text(w).view(), expected) << std::hexfloat << w;
+}
+
+TEST(NumberText, WagesMatchPrintfFixed) {
+  const double wages[] = {0.0,
+                          -0.0,
+                          0.5,
+                          12.5,
+                          2.5,
+                          3000,
+                          800.5,
+                          1234.5678901,
+                          0.0000005,
+                          0.0000015,
+                          2.0000005,
+                          -0.0000004,
+                          123456789,
+                          1e20,
+                          -9999999.999999,
+                          99999999.999999,
+                          1e300,
+                          DBL_MAX,
+                          DBL_MIN,
+                          -DBL_TRUE_MIN,
+                          0.1 + 0.2,
+                          1.0 / 3,
+                          2.675,
+                          1e-7,
+                          HUGE_VAL,
+                          -HUGE_VAL};
+  for (double w : wages) {
+    char expected[400];
+    std::snprintf(expected, sizeof expected, "%f", w);
+    EXPECT_EQ(fixed6_text(w).view(), expected) << w;
+  }
+}
+
+TEST(NumberText, IntegersMatchPrintf) {
+  for (const std::int64_t v :
+       {std::int64_t{0}, std::int64_t{-5}, std::int64_t{1001}, std::int64_t{INT32_MAX},
+        std::int64_t{INT32_MIN}, INT64_MAX, INT64_MIN}) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%lld", static_cast<long long>(v));
+    EXPECT_EQ(int_text(v).view(), expected);
+  }
 }
 
 TEST(NumberText, WagesMatchPrintfAcrossTheRange) {

@@ -474,17 +474,13 @@ struct shard {
   int index;
 };
 
+void PrintTo(const shard& c, std::ostream* os) { *os << c.name; }
+
 std::vector<shard> all_shards() {
   std::vector<shard> shards;
   const std::pair<const char*, edition> editions[] = {
       {"StaffV1", edition::v1}, {"StaffV2", edition::v2}, {"StaffV3", edition::v3}};
   for (const auto& [name, e] : editions) {
-#ifndef STAFF_V1
-    if (e == edition::v1) continue;
-#endif
-#ifndef STAFF_V2
-    if (e == edition::v2) continue;
-#endif
     for (int i = 0; i < shards_per_edition; ++i)
       shards.push_back({std::string(name) + "Shard" + std::to_string(i), e, i});
   }
@@ -493,12 +489,8 @@ std::vector<shard> all_shards() {
 
 std::string program(edition e) {
   switch (e) {
-#ifdef STAFF_V1
     case edition::v1: return STAFF_V1;
-#endif
-#ifdef STAFF_V2
     case edition::v2: return STAFF_V2;
-#endif
     default: return STAFF_V3;
   }
 }

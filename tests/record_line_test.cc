@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 namespace {
 
 constexpr const char* line_format = "%16ld%16s%10s%10ld%30s%15lf%30s%15ld\n";
+constexpr const char* row_format = "%-16ld%-16s%-10s%-10ld%-30s%-15lf%-30s%-15ld\n";
 
 staff_info record(std::int32_t number, std::string_view name, std::string_view sex,
                   std::int32_t age, std::string_view education, double wage,
@@ -44,19 +46,19 @@ staff_info record(std::int32_t number, std::string_view name, std::string_view s
 // the read did not store shows up as unchanged.
 staff_info before() { return record(-77, "old", "x", -66, "was", -5.25, "here", -99); }
 
-std::string c_library_line(const staff_info& r) {
+std::string c_library_line(const char* format, const staff_info& r) {
   char buf[1024];
-  std::snprintf(buf, sizeof buf, line_format, static_cast<long>(r.number), r.name.data(),
-                r.sex.data(), static_cast<long>(r.age), r.education.data(), r.wage,
-                r.address.data(), static_cast<long>(r.phone));
+  std::snprintf(buf, sizeof buf, format, static_cast<long>(r.number), r.name.data(), r.sex.data(),
+                static_cast<long>(r.age), r.education.data(), r.wage, r.address.data(),
+                static_cast<long>(r.phone));
   return buf;
 }
 
 // ---- The writer ----
 
-TEST(RecordLineWriter, MatchesTheCLibraryOverAwkwardValues) {
+std::span<const staff_info> awkward_records() {
   const std::string li = gbk("李"), name7 = gbk("欧阳明月清风徐"), male = gbk("男");
-  const staff_info records[] = {
+  static const staff_info records[] = {
       record(1001, gbk("张三"), male, 30, gbk("本科"), 3000, gbk("北京海淀"), 12345678),
       record(INT_MIN, name7 + "x", male + "x", INT_MIN, std::string(29, 'E'), -0.0,
              std::string(29, 'A'), INT_MIN),
@@ -74,10 +76,25 @@ TEST(RecordLineWriter, MatchesTheCLibraryOverAwkwardValues) {
       record(7, "n", "s", 1, "e", 5e-324, "a", 7),
       record(7, "n", "s", 1, "e", DBL_MAX, "a", 7),
       record(7, "n", "s", 1, "e", -1e15, "a", 7),
+      record(7, "n", "s", 1, "e", HUGE_VAL, "a", 7),  // as a wage beyond a double reads back
+      record(7, "n", "s", 1, "e", -HUGE_VAL, "a", 7),
   };
-  for (const staff_info& r : records) {
-    SCOPED_TRACE(readable(c_library_line(r)));
-    EXPECT_EQ(record_line(r), c_library_line(r));
+  return records;
+}
+
+TEST(RecordLineWriter, MatchesTheCLibraryOverAwkwardValues) {
+  for (const staff_info& r : awkward_records()) {
+    SCOPED_TRACE(readable(c_library_line(line_format, r)));
+    EXPECT_EQ(record_line(r), c_library_line(line_format, r));
+  }
+}
+
+// The listing's row is the same fields left-aligned, as printf's "%-16ld" and so on pad them.
+TEST(ListingRow, MatchesTheCLibraryOverAwkwardValues) {
+  for (const staff_info& r : awkward_records()) {
+    const std::string expected = c_library_line(row_format, r);
+    SCOPED_TRACE(readable(expected));
+    EXPECT_EQ(listing_row(r).view(), expected);
   }
 }
 
@@ -99,6 +116,8 @@ struct read_case {
   staff_info expected;  // the record afterwards, starting from before()
   std::string rest;     // what is still unread, UTF-8
 };
+
+void PrintTo(const read_case& c, std::ostream* os) { *os << c.name; }
 
 const std::string golden =
     "            1001            张三        男        30                          本科"
@@ -149,8 +168,15 @@ const read_case read_cases[] = {
     // An 'e' can continue a number, so it is taken before it turns out no digit follows.
     {"ExponentWithoutDigits", "1 a b 2 c 1ex", 7, record(1, "a", "b", 2, "c", 1, "x", -99), ""},
     {"PointAloneIsNoWage", "1 a b 2 c .x", 5, record(1, "a", "b", 2, "c", -5.25, "here", -99), "x"},
-    {"WageBeyondADoubleEndsTheRead", "1 a b 2 c 1e999 d 3", 5,
-     record(1, "a", "b", 2, "c", -5.25, "here", -99), " d 3"},
+    // Beyond what a double holds, the nearest double, as the C library stores it.
+    {"WageBeyondTheLargestDoubleIsInfinite", "1 a b 2 c 1e309 d 3", 8,
+     record(1, "a", "b", 2, "c", HUGE_VAL, "d", 3), ""},
+    {"NegativeWageBeyondTheLargestDoubleIsInfinite", "1 a b 2 c -1e999 d 3", 8,
+     record(1, "a", "b", 2, "c", -HUGE_VAL, "d", 3), ""},
+    {"WageBelowTheSmallestDoubleIsZero", "1 a b 2 c 1e-400 d 3", 8,
+     record(1, "a", "b", 2, "c", 0.0, "d", 3), ""},
+    {"WageAmongTheSubnormals", "1 a b 2 c -4.9e-324 d 3", 8,
+     record(1, "a", "b", 2, "c", -DBL_TRUE_MIN, "d", 3), ""},
     {"WageWidthIsFifteen", "1 a b 2 c 1234567890123456 d", 7,
      record(1, "a", "b", 2, "c", 123456789012345, "6", -99), "d"},
     {"PhoneWidthIsFifteen", "1 a b 2 c 3 d 0000000000000012", 8,
@@ -223,8 +249,7 @@ bool fits_int32(long v) { return v >= INT_MIN && v <= INT_MAX; }
 bool fits_fields(const oracle_record& o) {
   return fits_int32(o.number) && fits_int32(o.age) && fits_int32(o.phone) &&
          std::strlen(o.name) < name_capacity && std::strlen(o.sex) < sex_capacity &&
-         std::strlen(o.education) < education_capacity &&
-         std::strlen(o.address) < address_capacity && std::isfinite(o.wage);
+         std::strlen(o.education) < education_capacity && std::strlen(o.address) < address_capacity;
 }
 
 // Every read of the file by both, until either reports nothing stored. Returns false (and
@@ -275,7 +300,7 @@ class line_maker {
   std::string file() {
     std::string bytes;
     const unsigned lines = pick(7);
-    for (unsigned k = 0; k < lines; ++k) bytes += line();
+    for (unsigned k = 0; k < lines; ++k) bytes += chance(10) ? out_of_range_line() : line();
     if (chance(4)) bytes += garbage();
     if (!bytes.empty() && chance(4)) bytes.resize(pick(static_cast<unsigned>(bytes.size())));
     return bytes;
@@ -288,6 +313,18 @@ class line_maker {
     std::string s = buf;
     if (chance(5)) s.replace(s.size() - 1, 1, "\r\n");  // a line end from another system
     return s;
+  }
+
+  // A line whose wage column holds a numeral beyond what a double can hold, either way.
+  std::string out_of_range_line() {
+    static const char* const wages[] = {"1e309",    "-1e309",   "1e-400",     "-1e-400",
+                                        "4.9e-324", "2.5e-310", "99e999",     "1.8e308",
+                                        "-0e-999",  "1E+400",   "0.0000e-330"};
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%16ld%16s%10s%10ld%30s%15s%30s%15ld\n", number(),
+                  text(15).c_str(), text(3).c_str(), age(), text(29).c_str(),
+                  wages[pick(std::size(wages))], text(29).c_str(), number());
+    return buf;
   }
 
   // A line that reads back as the record it was written from: texts without spaces, and

@@ -2,50 +2,14 @@
 // hands the first match straight to deletion or modification.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "harness.h"
+#include "staff_v2_screens.h"
 
 namespace {
 
-const std::string menu =
-    "主菜单:\n"
-    "请选择您需要的功能:\n"
-    "录入职工信息请按：1\n"
-    "浏览职工信息请按: 2\n"
-    "查询职工信息请按：3\n"
-    "删除、修改职工信息请按： 4\n"
-    "退出请按：0\n";
-const std::string ask_batch = "请输入输入职工个数:\n";
-const std::string ask_fields =
-    "请输入职工号：\n"
-    "请输入姓名：\n"
-    "请输入性别：\n"
-    "请输入年龄：\n"
-    "请输入学历：\n"
-    "请输入工资：\n"
-    "请输入地址：\n"
-    "请输入电话：\n";
-const std::string ask_go_on =
-    "继续按：e\n"
-    "停止按：n\n";
-const std::string search_modes =
-    "输入职工学历查询请按：1\n"
-    "输入职工工号查询：2\n"
-    "输入职工姓名查询：3\n";
-const std::string actions =
-    "删除信息请按：1\n"
-    "修改信息请按：2\n";
-const std::string queries =
-    "请选择要删除和修改对象的查询信息：\n"
-    "1.职工号\n"
-    "2.姓名\n"
-    "3.退出\n";
-const std::string ask_confirm = "是否继续执行操作:1.是2.否\n";
-const std::string field_menu =
-    "请输入想要修改的信息：1.职工号2.姓名3.性别4.年龄5.学历6.工资7.地址8.号码9.退出\n";
-const std::string not_found = "查询失败\n";
+using namespace v2;
 
 // Three records; the first two share staff number 7, the first and last share education.
 const std::string li_typed = "7\n李明\n男\n30\n本科\n2.5\n北京路1号\n88\n";
@@ -216,51 +180,5 @@ const transcript_case del_mod_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(DeleteModify, StaffV2, testing::ValuesIn(del_mod_cases),
                          [](const auto& p) { return p.param.name; });
-
-// A record the file would not take stays held: the clerk is told and entry goes on.
-TEST(StaffV2Failures, FailedWriteIsToldAndTheRecordStaysHeld) {
-  if (windows_programs)
-    GTEST_SKIP() << "Windows has no device that refuses writes, and a link to one is refused as "
-                    "a device; the file size limit fails the write instead (FileSizeLimit)";
-  run_options opts;
-  opts.setup = [](const std::filesystem::path& work) {
-    std::filesystem::create_symlink("/dev/full", work / "tarvik.txt");
-  };
-  const run_result r = run(STAFF_V2, gbk("1\n1\n" + li_typed + "n\n2\n0\n"), opts);
-  EXPECT_FALSE(r.hung);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(readable(r.screen),
-            readable(gbk(menu + ask_batch + ask_fields +
-                         "写入数据文件 tarvik.txt 失败：这条记录只保存在内存中。\n" + ask_go_on +
-                         "7" + menu + li_shown + menu)));
-}
-
-// A directory in the file's place can be neither opened nor replaced: entry ends the
-// program before any prompt, without a line end, and with status 0.
-TEST(StaffV2Failures, DataFileThatCannotBeOpenedEndsTheProgram) {
-  run_options opts;
-  opts.setup = [](const std::filesystem::path& work) {
-    std::filesystem::create_directory(work / "tarvik.txt");
-  };
-  const run_result r = run(STAFF_V2, gbk("1\n1\n" + li_typed + "n\n0\n"), opts);
-  EXPECT_FALSE(r.hung);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(readable(r.screen), readable(gbk(menu + ask_batch + "Cannot open file")));
-}
-
-TEST(StaffV2Failures, FullRegisterEndsTheEntryAtOnce) {
-  transcript_case c{
-      .name = "FullRegisterEndsTheEntryAtOnce", .input = "1\n9001\n", .screen = menu + ask_batch};
-  std::string file;
-  for (int i = 0; i < 9000; ++i) {
-    c.input += "1\na\nb\n2\nc\n3\nd\n4\n";
-    c.screen += ask_fields;
-    file += "1ab2c3.000000d4";
-  }
-  c.input += "0\n";
-  c.screen += "登记表已满（最多 9000 条记录），本次录入结束。\n1" + menu;
-  c.file_after = file;
-  check_transcript(STAFF_V2, c);
-}
 
 }  // namespace

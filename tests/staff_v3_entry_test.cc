@@ -1,9 +1,6 @@
 // The full edition's record entry, display and the record lines it appends to tarvik.txt.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "harness.h"
@@ -141,6 +138,19 @@ const transcript_case bad_input_cases[] = {
                ask_wage + need_number + ask_wage + number_range + ask_wage + ask_address +
                ask_phone + ask_end + "1001" + menu,
      .file_after = zhang_line},
+    // Its value would fit, but no wage is written with more than 200 characters.
+    {.name = "WageLongerThanTwoHundredCharactersRefused",
+     .input = "1\n1\n1001\n张三\n男\n30\n本科\n" + std::string(249, '0') + "1\n2." +
+              std::string(250, '0') + "\n3000\n北京东路\n12345678\no\n0\n",
+     .screen = menu + ask_batch + ask_number + ask_name + ask_sex + ask_age + ask_education +
+               ask_wage + number_too_long + ask_wage + number_too_long + ask_wage + ask_address +
+               ask_phone + ask_end + "1001" + menu,
+     .file_after = zhang_line},
+    {.name = "WageOfTwoHundredCharactersTaken",
+     .input = "1\n1\n1001\n张三\n男\n30\n本科\n" + std::string(196, '0') +
+              "3000\n北京东路\n12345678\no\n0\n",
+     .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu,
+     .file_after = zhang_line},
     {.name = "OverlongTextsRefused",
      .input =
          "1\n1\n1001\n欧阳东方明珠小姐\n张三\n男女\n男\n30\n本科\n3000\n北京东路\n12345678\no\n0\n",
@@ -180,79 +190,5 @@ const transcript_case end_of_input_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(EndOfInput, StaffV3Entry, testing::ValuesIn(end_of_input_cases),
                          [](const auto& p) { return p.param.name; });
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-TEST(StaffV3EntryLimits, FullRegisterEndsTheEntryAfterSlot8999) {
-  const std::string one = "1\na\nb\n1\nc\n1\nd\n1\n";
-  const run_result r = run(STAFF_V3, gbk("1\n9001\n" + repeat(one, 9000) + "2\n0\n"));
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.errors, "");
-  const std::string shown =
-      "职工号：1\n姓名: a\n性别: b\n年龄: 1\n学历: c\n工资: 1.000000\n地址: d\n号码：1\n";
-  const std::string tail = "登记表已满（最多 9000 条记录），本次录入结束。\n1" + menu;
-  const std::string expected =
-      menu + ask_batch + repeat(record_prompts, 9000) + tail + repeat(shown, 9000) + menu;
-  EXPECT_TRUE(r.screen == gbk(expected))
-      << "screen ends with: " << readable(r.screen.substr(r.screen.size() - 600));
-  ASSERT_TRUE(r.file.has_value());
-  const std::string line =
-      "               1               a         b         1                             c       1.000000                             d              1\n";
-  EXPECT_TRUE(*r.file == repeat(line, 9000));
-}
-
-// Faults of the surroundings: the data file is left exactly as it was.
-TEST(StaffV3EntryFaults, DirectoryInTheWayCannotBeOpened) {
-  const run_result r = run(STAFF_V3, "1\n1\n", {.setup = [](const std::filesystem::path& work) {
-                             std::filesystem::create_directory(work / "tarvik.txt");
-                             std::filesystem::create_directory(work / "tarvik.txt" / "inside");
-                           }});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(readable(r.screen), menu + ask_batch + "Cannot open file");
-}
-
-TEST(StaffV3EntryFaults, DanglingLinkIsNotFollowedIntoANewFile) {
-  std::filesystem::path target;
-  const run_result r = run(STAFF_V3, "1\n1\n", {.setup = [&](const std::filesystem::path& work) {
-                             target = work / "nowhere";
-                             std::filesystem::create_symlink(target, work / "tarvik.txt");
-                           }});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(readable(r.screen), menu + ask_batch + "Cannot open file");
-}
-
-TEST(StaffV3EntryFaults, FileThatCannotBeOpenedForUpdateIsNotEmptied) {
-  run_options opts{.file_before = gbk(zhang_line),
-                   .setup =
-                       [](const std::filesystem::path& work) {
-                         std::filesystem::permissions(work / "tarvik.txt",
-                                                      std::filesystem::perms::owner_read |
-                                                          std::filesystem::perms::group_read |
-                                                          std::filesystem::perms::others_read);
-                       },
-                   .bound_by_modes = true};
-  const run_result r = run(STAFF_V3, "1\n1\n", opts);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(readable(r.screen), menu + ask_batch + "Cannot open file");
-  EXPECT_EQ(r.file, gbk(zhang_line));
-}
-
-TEST(StaffV3EntryFaults, FailedWriteIsToldAndTheRecordStaysHeld) {
-  if (windows_programs)
-    GTEST_SKIP() << "Windows has no device that refuses writes, and a link to one is refused as "
-                    "a device; the file size limit fails the write instead (FileSizeLimit)";
-  const run_result r = run(STAFF_V3, gbk("1\n1\n" + zhang_typed + "o\n2\n0\n"),
-                           {.setup = [](const std::filesystem::path& work) {
-                             std::filesystem::create_symlink("/dev/full", work / "tarvik.txt");
-                           }});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(readable(r.screen), menu + ask_batch + record_prompts +
-                                    "写入数据文件 tarvik.txt 失败：这条记录只保存在内存中。\n" +
-                                    ask_end + "1001" + menu + zhang_shown + menu);
-}
 
 }  // namespace

@@ -90,6 +90,20 @@ const transcript_case listing_cases[] = {
                "123456789.500000d                             3              \n" +
                menu,
      .file_before = "1 a b 2 c 123456789.5 d 3\n"},
+    // A wage beyond what a double holds is the nearest double, infinity or zero, and the
+    // listing goes on past it.
+    {.name = "WagesBeyondADoubleAreListedAndTheListingGoesOn",
+     .input = "5\n0\n",
+     .screen = menu + listing_header +
+               "1               a               b         2         c                             "
+               "inf            d                             3              \n"
+               "4               a               b         5         c                             "
+               "-inf           d                             6              \n"
+               "7               a               b         8         c                             "
+               "0.000000       d                             9              \n" +
+               zhang.row + menu,
+     .file_before =
+         "1 a b 2 c 1e309 d 3\n4 a b 5 c -1e309 d 6\n7 a b 8 c 1e-400 d 9\n" + zhang.line},
     // The second edition's record text: its fields run together, so the read stops before
     // the age, and the age the slot holds (0 in a fresh register) ends the listing.
     {.name = "TextOfAnotherFormListsNothing",

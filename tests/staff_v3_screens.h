@@ -5,47 +5,28 @@
 #include <string>
 
 #include "complaints.h"
+#include "shared_screens.h"
 
 namespace v3 {
 
 inline const std::string menu =
-    "主菜单:\n"
-    "请选择您需要的功能:\n"
-    "录入职工信息请按：1\n"
-    "浏览职工信息请按: 2\n"
-    "查询职工信息请按：3\n"
-    "删除、修改职工信息请按： 4\n"
-    "读取当前文件内容请按： 5\n"
-    "退出请按：0\n";
-inline const std::string ask_batch = "请输入输入职工个数:\n";
-inline const std::string ask_number = "请输入职工号：\n";
-inline const std::string ask_name = "请输入姓名：\n";
-inline const std::string ask_sex = "请输入性别：\n";
-inline const std::string ask_age = "请输入年龄：\n";
-inline const std::string ask_education = "请输入学历：\n";
-inline const std::string ask_wage = "请输入工资：\n";
-inline const std::string ask_address = "请输入地址：\n";
-inline const std::string ask_phone = "请输入电话：\n";
-inline const std::string record_prompts =
-    ask_number + ask_name + ask_sex + ask_age + ask_education + ask_wage + ask_address + ask_phone;
+    shared::menu_choices + "读取当前文件内容请按： 5\n" + shared::menu_exit;
+using shared::ask_address, shared::ask_age, shared::ask_batch, shared::ask_education,
+    shared::ask_name, shared::ask_number, shared::ask_phone, shared::ask_sex, shared::ask_wage,
+    shared::record_prompts;
 inline const std::string ask_end = "结束请按：o\n";
 
-inline const std::string search_menu =
-    "输入职工学历查询请按：1\n输入职工工号查询：2\n输入职工姓名查询：3\n";
+using shared::search_menu;
 inline const std::string ask_search_education = "输入职工学历:\n";
 inline const std::string ask_search_number = "输入职工号:\n";
 inline const std::string ask_search_name = "输入职工姓名:\n";
-inline const std::string not_found = "查询失败\n";
+using shared::not_found;
 inline std::string slot_line(int i) { return "该对象的i值为：" + std::to_string(i) + "\n"; }
 
-inline const std::string action_menu = "删除信息请按：1\n修改信息请按：2\n";
-inline const std::string query_menu =
-    "请选择要删除和修改对象的查询信息：\n1.职工号\n2.姓名\n3.退出\n";
-inline const std::string ask_confirm = "是否继续执行操作:1.是2.否\n";
+using shared::action_menu, shared::ask_confirm, shared::query_menu;
 inline const std::string ask_slot = "请输入想要执行操作对象的i值：\n";
 inline const std::string no_such_slot = "没有这个i值的记录，未作任何修改。\n";
-inline const std::string field_menu =
-    "请输入想要修改的信息：1.职工号2.姓名3.性别4.年龄5.学历6.工资7.地址8.号码9.退出\n";
+using shared::field_menu;
 
 inline const std::string listing_header =
     "职工号          -姓名          -性别     -年龄       -学历                         -工资        -地址                          -号码\n";

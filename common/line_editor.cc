@@ -1,0 +1,258 @@
+#include "line_editor.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+bool is_lead(unsigned char c) { return c >= 0x81 && c <= 0xfe; }
+bool is_trail(unsigned char c) { return c >= 0x40 && c <= 0xfe && c != 0x7f; }
+bool is_printable(unsigned char c) { return c >= 0x20 && c <= 0x7e; }
+
+// Fewer columns than this after the prompt, and the line gets a row of its own.
+constexpr std::size_t min_room = 10;
+
+void put_number(std::string& screen, std::size_t n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  screen.append(digits, end);
+}
+
+}  // namespace
+
+void line_editor::begin(std::string_view prompt, std::size_t width, std::string& screen) {
+  line_.clear();
+  cursor_ = 0;
+  start_ = 0;
+  state_ = edit_state::editing;
+  edits_.clear();
+  recalled_ = 0;
+  prompt_.assign(prompt);
+  resize(width, screen);
+}
+
+// The last column stays free, so that the cursor after the last character never makes the
+// terminal wrap. A prompt that leaves too little room is given up: the line moves below it.
+void line_editor::resize(std::size_t width, std::string& screen) {
+  width_ = width == 0 ? 80 : width;
+  if (!prompt_.empty() && prompt_.size() + 1 + min_room > width_) {
+    prompt_.clear();
+    screen += "\r\n";
+  }
+  room_ = width_ - 1 - prompt_.size();
+}
+
+edit_state line_editor::feed(std::string_view keys, std::size_t& used) {
+  used = 0;
+  while (used < keys.size() && state_ == edit_state::editing) {
+    const auto c = static_cast<unsigned char>(keys[used++]);
+    if (after_cr_) {
+      after_cr_ = false;
+      if (c == '\n') continue;
+    }
+    press(decode(c));
+  }
+  return state_;
+}
+
+// One byte from the terminal: a key, or key_none while a character or an escape sequence is
+// still under way.
+int line_editor::decode(unsigned char c) {
+  if (escape_ != escape::none) {
+    bool consumed = true;
+    const int k = decode_sequence(c, consumed);
+    if (consumed) return k;
+  }
+  if (lead_ != 0) {
+    const char ch[] = {static_cast<char>(lead_), static_cast<char>(c)};
+    lead_ = 0;
+    if (is_trail(c)) {
+      insert(std::string_view(ch, 2));
+      return key_none;
+    }
+    // a lead byte without its trail byte is dropped; the byte after it counts on its own
+  }
+  if (c == 0x1b) {
+    escape_ = escape::started;
+    return key_none;
+  }
+  if (is_lead(c)) {
+    lead_ = c;
+    return key_none;
+  }
+  return c;
+}
+
+// ESC [ parameters final, ESC O final, or ESC and one more character (Alt with a key): each
+// is taken whole. A byte that cannot continue the sequence ends it and counts on its own.
+int line_editor::decode_sequence(unsigned char c, bool& consumed) {
+  const escape was = escape_;
+  escape_ = escape::none;
+  if (was == escape::started) {
+    if (c == '[' || c == 'O') {
+      escape_ = c == '[' ? escape::csi : escape::ss3;
+      parameter_ = 0;
+      parameter_done_ = false;
+      return key_none;
+    }
+    consumed = is_printable(c);
+    return key_none;
+  }
+  if (c >= 0x20 && c <= 0x3f) {  // parameters and intermediates: the sequence goes on
+    escape_ = was;
+    if (c >= '0' && c <= '9' && !parameter_done_ && parameter_ < 1000)
+      parameter_ = parameter_ * 10 + (c - '0');
+    else
+      parameter_done_ = true;
+    return key_none;
+  }
+  if (c < 0x40 || c > 0x7e) {
+    consumed = false;
+    return key_none;
+  }
+  switch (c) {
+    case 'A': return key_up;
+    case 'B': return key_down;
+    case 'C': return key_right;
+    case 'D': return key_left;
+    case 'H': return key_home;
+    case 'F': return key_end;
+    case '~':
+      if (was != escape::csi) return key_none;
+      switch (parameter_) {
+        case 1:
+        case 7: return key_home;
+        case 4:
+        case 8: return key_end;
+        case 3: return key_delete;
+        default: return key_none;
+      }
+    default: return key_none;
+  }
+}
+
+// The whole key dispatch. The terminal's own keys come first: they may have been set to
+// anything, a printable character included.
+void line_editor::press(int k) {
+  if (k == key_none) return;
+  auto is = [k](char setting) { return setting != 0 && k == static_cast<unsigned char>(setting); };
+  if (is(keys_.erase) || k == 0x7f || k == '\b') {
+    erase(previous(cursor_), cursor_);
+  } else if (is(keys_.kill)) {
+    erase(0, line_.size());
+  } else if (is(keys_.word_erase)) {
+    // back over the spaces, then over the word; a space byte is never part of a character
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < cursor_; i = next(i))
+      if (line_[i] != ' ' && (i == 0 || line_[i - 1] == ' ')) from = i;
+    erase(from, cursor_);
+  } else if (is(keys_.end_of_input)) {
+    if (line_.empty()) state_ = edit_state::input_ended;  // in a line it does nothing
+  } else if (k == '\r' || k == '\n') {
+    after_cr_ = k == '\r';
+    finish();
+  } else if (k < 0x80 && is_printable(static_cast<unsigned char>(k))) {
+    const char ch = static_cast<char>(k);
+    insert(std::string_view(&ch, 1));
+  } else {
+    switch (k) {
+      case key_left: cursor_ = previous(cursor_); break;
+      case key_right: cursor_ = next(cursor_); break;
+      case key_home: cursor_ = 0; break;
+      case key_end: cursor_ = line_.size(); break;
+      case key_delete: erase(cursor_, next(cursor_)); break;
+      case key_up: recall(1); break;
+      case key_down: recall(-1); break;
+      default: break;  // any other control byte
+    }
+  }
+}
+
+void line_editor::insert(std::string_view ch) {
+  if (line_.size() + ch.size() > max_line) return;
+  // by hand: GCC 12 at -O3 sees overlapping copies in std::string::insert that are not there
+  const std::size_t after = line_.size() - cursor_;
+  line_.resize(line_.size() + ch.size());
+  std::memmove(line_.data() + cursor_ + ch.size(), line_.data() + cursor_, after);
+  std::memcpy(line_.data() + cursor_, ch.data(), ch.size());
+  cursor_ += ch.size();
+}
+
+void line_editor::erase(std::size_t from, std::size_t to) {
+  line_.erase(from, to - from);
+  cursor_ = from;
+}
+
+// Up (step 1) and Down (step -1) through the lines of earlier in this run; the line as it
+// was being edited is kept and comes back at the bottom.
+void line_editor::recall(int step) {
+  if (edits_.empty()) {
+    edits_ = history_;
+    edits_.push_back(line_);
+  }
+  if (step > 0 ? recalled_ + 1 == edits_.size() : recalled_ == 0) return;
+  edits_[edits_.size() - 1 - recalled_] = line_;
+  recalled_ = step > 0 ? recalled_ + 1 : recalled_ - 1;
+  line_ = edits_[edits_.size() - 1 - recalled_];
+  cursor_ = line_.size();
+}
+
+void line_editor::finish() {
+  state_ = edit_state::line_done;
+  escape_ = escape::none;
+  lead_ = 0;
+  edits_.clear();
+  recalled_ = 0;
+  if (line_.empty() || (!history_.empty() && history_.back() == line_)) return;
+  if (history_.size() == max_history) history_.erase(history_.begin());
+  history_.push_back(line_);
+}
+
+// As linenoise does it: back to the start of the row, the prompt, the part of the line that
+// fits, erase the rest of the row, then step back to the cursor. The window moves only when
+// the cursor would leave it.
+void line_editor::draw(std::string& screen) {
+  if (cursor_ < start_) start_ = cursor_;
+  if (cursor_ - start_ > room_) start_ = cursor_ - room_;
+  // show as much as fits once the end of the line is in view
+  if (line_.size() - std::min(start_, line_.size()) < room_)
+    start_ = line_.size() > room_ ? line_.size() - room_ : 0;
+  start_ = std::min(boundary_after(start_), cursor_);
+  const std::size_t end = boundary_before(std::min(line_.size(), start_ + room_));
+  screen += '\r';
+  screen += prompt_;
+  screen.append(line_, start_, end - start_);
+  screen += "\x1b[K";
+  if (end > cursor_) {
+    screen += "\x1b[";
+    put_number(screen, end - cursor_);
+    screen += 'D';
+  }
+  if (state_ == edit_state::line_done) screen += "\r\n";
+}
+
+// A double-byte character's lead byte is never a valid ASCII character, so the line can be
+// read forwards from its start; backwards it cannot (a trail byte may look like a lead).
+std::size_t line_editor::next(std::size_t pos) const {
+  if (pos >= line_.size()) return line_.size();
+  return pos + (is_lead(static_cast<unsigned char>(line_[pos])) ? 2 : 1);
+}
+
+std::size_t line_editor::previous(std::size_t pos) const {
+  std::size_t before = 0;
+  for (std::size_t i = 0; i < pos; i = next(i)) before = i;
+  return before;
+}
+
+std::size_t line_editor::boundary_after(std::size_t pos) const {
+  std::size_t i = 0;
+  while (i < pos) i = next(i);
+  return i;
+}
+
+std::size_t line_editor::boundary_before(std::size_t pos) const {
+  std::size_t i = 0;
+  while (next(i) <= pos && i < line_.size()) i = next(i);
+  return i;
+}

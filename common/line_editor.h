@@ -1,0 +1,96 @@
+// The line editor the console uses at a terminal that would otherwise edit lines byte by
+// byte: one Backspace there leaves half a GBK character in the line. It takes the keys as the
+// terminal sends them, shows the line as it is edited, and hands on finished lines, always
+// made of whole characters. No system calls and no dialogue text: the console reads the keys,
+// writes the screen bytes and gives the editor the terminal's settings.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The terminal's own editing characters; a zero byte is a key the terminal has switched off.
+struct editing_keys {
+  char erase = '\x7f';         // deletes the character before the cursor (as DEL and Ctrl-H do)
+  char kill = '\x15';          // clears the line
+  char word_erase = '\x17';    // erases the word before the cursor
+  char end_of_input = '\x04';  // on an empty line: the input has ended
+};
+
+enum class edit_state { editing, line_done, input_ended };
+
+class line_editor {
+ public:
+  explicit line_editor(editing_keys keys) : keys_(keys) {}
+
+  // Starts a new line. The prompt is what the screen already shows on the cursor's row, the
+  // width the window's columns (0 when the terminal does not say).
+  void begin(std::string_view prompt, std::size_t width, std::string& screen);
+  void resize(std::size_t width, std::string& screen);
+  // Takes keys until the line is finished or the input has ended; `used` says how many. What
+  // follows the end of a line is left for the next one.
+  edit_state feed(std::string_view keys, std::size_t& used);
+  // Appends what rewrites the row from the line and the cursor; once the line is finished,
+  // it ends the row too.
+  void draw(std::string& screen);
+
+  std::string_view line() const { return line_; }  // the line being edited, or finished
+  std::size_t cursor() const { return cursor_; }   // a byte offset, on a character boundary
+
+  // A line holds at most this many bytes, as much as the kernel's own line editing takes;
+  // characters typed beyond it are dropped.
+  static constexpr std::size_t max_line = 4095;
+  static constexpr std::size_t max_history = 100;
+
+ private:
+  enum key : int {  // above the byte values: keys that arrive as escape sequences
+    key_none = 256,
+    key_up,
+    key_down,
+    key_right,
+    key_left,
+    key_home,
+    key_end,
+    key_delete,
+  };
+  enum class escape { none, started, csi, ss3 };
+
+  int decode(unsigned char c);
+  int decode_sequence(unsigned char c, bool& consumed);
+  void press(int k);
+  void insert(std::string_view ch);
+  void erase(std::size_t from, std::size_t to);
+  void recall(int step);
+  void finish();
+  std::size_t next(std::size_t pos) const;
+  std::size_t previous(std::size_t pos) const;
+  std::size_t boundary_after(std::size_t pos) const;
+  std::size_t boundary_before(std::size_t pos) const;
+
+  editing_keys keys_;
+  std::string line_;
+  std::size_t cursor_ = 0;
+  edit_state state_ = edit_state::editing;
+  // The screen: the prompt left in place on the row, the window's width, how many columns
+  // the line may use, and the column of the line shown first (a byte offset too: in GBK a
+  // character takes as many columns as it has bytes).
+  std::string prompt_;
+  std::size_t width_ = 80;
+  std::size_t room_ = 79;
+  std::size_t start_ = 0;
+  // Keys in the making: an escape sequence under way (with its first parameter), the lead
+  // byte of a double-byte character, and whether a CR ended the last line (so that the LF of
+  // a CR LF pair does not end an empty one).
+  escape escape_ = escape::none;
+  unsigned parameter_ = 0;
+  bool parameter_done_ = false;
+  unsigned char lead_ = 0;
+  bool after_cr_ = false;
+  // Lines finished earlier in this run, oldest first; while Up and Down walk them, `edits_`
+  // holds the lines as edited here (the newest being the line begun) and `recalled_` how far
+  // back the walk is.
+  std::vector<std::string> history_;
+  std::vector<std::string> edits_;
+  std::size_t recalled_ = 0;
+};

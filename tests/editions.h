@@ -1,0 +1,37 @@
+// The editions as rows of one table, for the tests of what they do alike.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "staff_v1_screens.h"
+#include "staff_v2_screens.h"
+#include "staff_v3_screens.h"
+
+// What the filing editions tell the clerk when a record does not reach the data file.
+inline const std::string write_failed = "写入数据文件 tarvik.txt 失败：这条记录只保存在内存中。\n";
+
+struct edition_row {
+  std::string name;  // FullEdition, SecondEdition or FirstEdition
+  std::string program;
+  std::string menu;
+  std::string record_prompts;  // the eight prompts of one record
+  std::string ask_go_on;       // the question after a batch (the first edition asks none)
+  std::string stop;            // the answer to it that ends the entry
+  bool lines;                  // record lines (full edition) or run-together record texts
+};
+
+inline void PrintTo(const edition_row& e, std::ostream* os) { *os << e.name; }
+
+// The editions that append every record to the data file.
+inline std::vector<edition_row> filing_editions() {
+  return {{"FullEdition", STAFF_V3, v3::menu, v3::record_prompts, v3::ask_end, "o", true},
+          {"SecondEdition", STAFF_V2, v2::menu, v2::ask_fields, v2::ask_go_on, "n", false}};
+}
+
+inline std::vector<edition_row> all_editions() {
+  std::vector<edition_row> e = filing_editions();
+  e.push_back({"FirstEdition", STAFF_V1, v1::menu, v1::record_questions, "", "", false});
+  return e;
+}
