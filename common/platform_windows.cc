@@ -346,8 +346,12 @@ std::size_t terminal_width(int) { return 0; }
 
 raw_terminal::raw_terminal(int fd) : fd_(fd) {}
 
-raw_terminal::~raw_terminal() = default;
+raw_terminal::~raw_terminal() {}  // nothing to put back: the console was never changed
 
-raw_terminal::keys raw_terminal::read_keys(std::span<char>) { return {.failed = true}; }
+// Never called; should it be, what the console hands over stands for the keys.
+raw_terminal::keys raw_terminal::read_keys(std::span<char> into) {
+  const std::ptrdiff_t n = read_some(fd_, into);
+  return {.count = n > 0 ? static_cast<std::size_t>(n) : 0, .ended = n == 0, .failed = n < 0};
+}
 
 }  // namespace platform
