@@ -1,5 +1,5 @@
 // Texts of the full edition, staff_v3. What it shares with the second edition is in
-// records/shared_texts.h.
+// common/records/shared_texts.h.
 #pragma once
 
 #include <string_view>

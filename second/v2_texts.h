@@ -1,5 +1,5 @@
 // Texts of the second edition, staff_v2. What it shares with the full edition is in
-// records/shared_texts.h.
+// common/records/shared_texts.h.
 #pragma once
 
 #include <string_view>
