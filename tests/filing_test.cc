@@ -20,6 +20,9 @@ class Filing : public testing::TestWithParam<edition_row> {};
 
 // The clerk is told and entry goes on; display shows the record afterwards.
 TEST_P(Filing, FailedWriteIsToldAndTheRecordStaysHeld) {
+  if (windows_programs)
+    GTEST_SKIP() << "Windows has no device that refuses writes, and a link to one is refused as "
+                    "a device; the file size limit fails the write instead (FileSizeLimit)";
   const edition_row& e = GetParam();
   const run_result r = run(e.program, gbk("1\n1\n" + v3::zhang.typed + e.stop + "\n2\n0\n"),
                            {.setup = [](const std::filesystem::path& work) {

@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+// The programs under test are the Windows build, run under Wine: the few tests of what only
+// a POSIX program meets (a device that refuses writes, its own system calls) are skipped.
+inline constexpr bool windows_programs = STAFF_TEST_WINDOWS_PROGRAMS != 0;
+
 struct run_options {
   std::optional<std::string> file_before = {};  // raw bytes of tarvik.txt before the run
   std::vector<std::string> args = {};           // the command line after the program's name

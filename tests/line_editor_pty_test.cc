@@ -49,6 +49,10 @@ bool eventually(condition holds) {
   return false;
 }
 
+// The line editor and the terminal's settings are the POSIX programs' own.
+constexpr const char* no_editor_on_windows =
+    "a Windows program's console edits its lines itself (under Wine, Wine's console does)";
+
 enum class screen_kind { terminal, broken_pipe };
 
 // staff_v3 on a pseudo-terminal of 100 columns, as a shell's job (so that Ctrl-Z stops it),
@@ -232,6 +236,7 @@ const keys_case keys_cases[] = {
 class LineEditorTerminal : public testing::TestWithParam<keys_case> {};
 
 TEST_P(LineEditorTerminal, StoresWhatTheScreenShowed) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
   const fs::path dir = fresh_directory("staff-editor");
   {
     clerk_terminal t(dir);
@@ -247,6 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, LineEditorTerminal, testing::ValuesIn(keys_cases)
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(LineEditorTerminal, ARecordPastedInOneWrite) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
   const fs::path dir = fresh_directory("staff-editor");
   {
     clerk_terminal t(dir);
@@ -262,6 +268,7 @@ TEST(LineEditorTerminal, ARecordPastedInOneWrite) {
 }
 
 TEST(LineEditorTerminal, EndOfInputKeyOnAnEmptyLineEndsTheProgram) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
   const fs::path dir = fresh_directory("staff-editor");
   {
     clerk_terminal t(dir);
@@ -273,6 +280,7 @@ TEST(LineEditorTerminal, EndOfInputKeyOnAnEmptyLineEndsTheProgram) {
 }
 
 TEST(LineEditorTerminal, ANarrowedWindowShowsTheLineUpToTheCursor) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
   const fs::path dir = fresh_directory("staff-editor");
   {
     clerk_terminal t(dir);
@@ -290,6 +298,7 @@ TEST(LineEditorTerminal, ANarrowedWindowShowsTheLineUpToTheCursor) {
 }
 
 TEST(LineEditorTerminal, EraseUnderLuitFromAUtf8Terminal) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
   if (!fs::exists("/usr/bin/luit")) GTEST_SKIP() << "luit is not installed (package x11-utils)";
   ASSERT_TRUE(fs::exists("/usr/share/fonts/X11/encodings/encodings.dir"))
       << "luit needs the font encodings (package xfonts-encodings) to speak GBK";
@@ -327,6 +336,7 @@ const ending_case ending_cases[] = {
 class TerminalSettings : public testing::TestWithParam<ending_case> {};
 
 TEST_P(TerminalSettings, AreThoseBeforeTheProgramStarted) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
   const ending_case& c = GetParam();
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);  // the quit key dumps core otherwise
@@ -351,6 +361,7 @@ INSTANTIATE_TEST_SUITE_P(Ending, TerminalSettings, testing::ValuesIn(ending_case
 // Ctrl-Z in the middle of a name: stopped, the terminal is as it was; continued, the line
 // comes back on the screen and editing goes on where it was.
 TEST(TerminalSettings, AreThoseBeforeWhileStoppedAndAfterContinuing) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
   const fs::path dir = fresh_directory("staff-editor");
   {
     clerk_terminal t(dir);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,11 +19,27 @@
 
 namespace {
 
+// A Windows program's console under Wine is drawn on the terminal in the terminal's own
+// encoding (UTF-8), converted from the console's code page; a POSIX program's bytes reach
+// the terminal as they are.
+std::string on_screen(const std::string& utf8) { return windows_programs ? utf8 : gbk(utf8); }
+// The Enter key sends a carriage return. For a POSIX program the test types the line feed
+// the terminal's line discipline would make of it. Wine's console takes the terminal raw and
+// reads the return itself, but only from its first read on: the terminal starts raw, so that
+// an answer typed before then is not turned into a line feed.
+std::string as_typed(std::string utf8) {
+  if (!windows_programs) return gbk(utf8);
+  std::replace(utf8.begin(), utf8.end(), '\n', '\r');
+  return utf8;
+}
+
 class terminal {
  public:
   explicit terminal(const std::filesystem::path& dir) {
     int slave = -1;
-    if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
+    termios raw{};
+    ::cfmakeraw(&raw);
+    if (openpty(&master_, &slave, nullptr, windows_programs ? &raw : nullptr, nullptr) != 0) return;
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
     program_.emplace(
         STAFF_V3,
@@ -34,7 +52,7 @@ class terminal {
 
   // Waits (a bounded time) until the screen shows the text after what was seen so far.
   bool shows(const std::string& utf8) {
-    const std::string wanted = gbk(utf8);
+    const std::string wanted = on_screen(utf8);
     for (int waited = 0; waited < 100; ++waited) {
       if (const auto at = screen_.find(wanted, seen_); at != std::string::npos) {
         seen_ = at + wanted.size();
@@ -52,11 +70,11 @@ class terminal {
   }
   bool started() const { return program_.has_value(); }
   void type(const std::string& utf8) {
-    const std::string bytes = gbk(utf8);
+    const std::string bytes = as_typed(utf8);
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   int wait_exit() { return program_->wait().status; }
-  std::string screen() const { return readable(screen_); }
+  std::string screen() const { return windows_programs ? screen_ : readable(screen_); }
 
  private:
   int master_ = -1;
@@ -89,6 +107,7 @@ TEST(StaffV3Terminal, EachPromptIsShownBeforeTheAnswerIsTyped) {
   std::stringstream file;
   file << in.rdbuf();
   EXPECT_EQ(file.str().size(), 143u);
+  EXPECT_EQ(file.str().find('\r'), std::string::npos) << "the line end of a typed line was kept";
   std::filesystem::remove_all(dir);
 }
 

@@ -437,6 +437,9 @@ class Syncs : public testing::TestWithParam<sync_case> {};
 // Three batches typed one after another, each answered when its question shows: a sync per
 // batch, none per record, and a new file's directory synced once.
 TEST_P(Syncs, FallBeforeEveryWaitAndNotPerRecord) {
+  if (windows_programs)
+    GTEST_SKIP() << "the call log counts the process's own system calls, and under Wine those "
+                    "are Wine's (hundreds of writes of its own, fsync for every flush)";
   const sync_case& c = GetParam();
   work_dir dir;
   if (c.file_exists) spill(dir / "tarvik.txt", old_line);
@@ -471,6 +474,9 @@ TEST_P(Syncs, FallBeforeEveryWaitAndNotPerRecord) {
 // A register's worth of records read from a file in one batch: the program never waits for
 // input, so the one sync is where entry closes the file, not 9000 of them.
 TEST_P(Syncs, AreOneForARegisterReadFromAFile) {
+  if (windows_programs)
+    GTEST_SKIP() << "the call log counts the process's own system calls, and under Wine those "
+                    "are Wine's (hundreds of writes of its own, fsync for every flush)";
   const sync_case& c = GetParam();
   work_dir dir;
   if (c.file_exists) spill(dir / "tarvik.txt", old_line);

@@ -1,0 +1,19 @@
+# The Windows zip: staff-register-<version>-windows-x86_64.zip holding one folder with the
+# programs (each CMakeLists installs its own) and a note on how to start them (`cpack -G ZIP`
+# in the build tree, or the windows workflow preset).
+
+# Notepad of older Windows shows a file with bare LFs as one line.
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows-readme.txt
+               ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+
+set(CPACK_PACKAGE_NAME staff-register)
+set(CPACK_PACKAGE_VENDOR "Staff register maintainers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console register of staff records, in Chinese (GBK)")
+set(CPACK_PACKAGE_FILE_NAME staff-register-${PROJECT_VERSION}-windows-x86_64)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+
+include(CPack)
