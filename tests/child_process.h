@@ -102,6 +102,7 @@ class child_process {
     return screen_;
   }
   void kill(int signal) { process_->kill(signal); }
+  long peak_rss_kib() const { return process_->peak_rss_kib(); }
 
   // Waits for the program to end, killing it after a generous bound so no test hangs.
   process::ending wait() { return process_->wait(); }

@@ -419,13 +419,17 @@ TEST_P(HugeLine, KeepsMemorySmall) {
   for (int i = 0; i < 100; ++i) ASSERT_TRUE(p.type(chunk));
   const record r = nth_record(4, 1);
   const std::string rest = r.typed().substr(r.typed().find('\n') + 1);  // from the name on
-  ASSERT_TRUE(p.type("\n" + rest + "n\n2\n0\n"));
+  ASSERT_TRUE(p.type("\n" + rest + "n\n2\n"));
+  // The line has gone through the program by now, all but what the pipe holds; one that
+  // held it would have needed at least its 100 MB.
+  const long peak = p.peak_rss_kib();
+  ASSERT_TRUE(p.type("0\n"));
   p.close_input();
   const auto end = p.wait();
   EXPECT_FALSE(end.hung);
   EXPECT_EQ(end.status, 0);
-  // A program that held the line would need at least its 100 MB.
-  EXPECT_LT(end.max_rss_kib, 48 * 1024);
+  EXPECT_LT(peak, 48 * 1024);
+  EXPECT_GT(peak, 0) << "the program's peak memory could not be read";
   const std::string screen = readable(slurp(dir / "screen"));
   const std::string& refused = too_long_15;
   EXPECT_NE(screen.find(refused), std::string::npos);

@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -125,12 +127,11 @@ process::ending process::wait(std::chrono::seconds bound) {
   ending e;
   if (pid_ < 0) return e;  // waited for already
   int wstatus = 0;
-  rusage usage{};
   const auto deadline = std::chrono::steady_clock::now() + bound;
-  while (::wait4(pid_, &wstatus, WNOHANG, &usage) == 0) {
+  while (::waitpid(pid_, &wstatus, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid_, SIGKILL);
-      ::wait4(pid_, &wstatus, 0, &usage);
+      ::waitpid(pid_, &wstatus, 0);
       e.hung = true;
       break;
     }
@@ -138,8 +139,15 @@ process::ending process::wait(std::chrono::seconds bound) {
   }
   pid_ = -1;
   e.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  e.max_rss_kib = usage.ru_maxrss;
   return e;
+}
+
+long process::peak_rss_kib() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return -1;
 }
 
 void process::kill(int signal) {

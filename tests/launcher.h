@@ -47,11 +47,14 @@ class process {
   struct ending {
     int status = -1;  // exit status, or 128 + signal
     bool hung = false;
-    long max_rss_kib = 0;
   };
   // Waits for the program to end, killing it after the bound so that no test hangs.
   ending wait(std::chrono::seconds bound = std::chrono::seconds(120));
   void kill(int signal);
+  // The most memory the running program has held since it started (VmHWM), or -1 when that
+  // cannot be read. Unlike the peak that wait reports, it leaves out what the child held of
+  // the tests' own process between fork and exec, which a sanitizer build makes large.
+  long peak_rss_kib() const;
 
  private:
   pid_t pid_ = -1;
