@@ -6,13 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,70 +17,17 @@
 #include "complaints.h"
 #include "editions.h"
 #include "harness.h"
-#include "launcher.h"
+#include "typed_record.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh directory for one test, removed afterwards.
-class work_dir {
- public:
-  work_dir() : path_(fresh_directory("staff-faults")) {}
-  ~work_dir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const char* name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spill(const fs::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 using v3::ask_batch, v3::ask_number, v3::ask_sex;
 
-// A record as typed, and as the data file keeps it, spelled through the C library.
-struct record {
-  int number;
-  std::string name;
-  int phone;
-
-  std::string typed() const {
-    return std::to_string(number) + "\n" + name + "\nM\n30\nBA\n2.5\nRoad 9\n" +
-           std::to_string(phone) + "\n";
-  }
-  std::string line() const {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%16d%16s%10s%10d%30s%15f%30s%15d\n", number, name.c_str(), "M",
-                  30, "BA", 2.5, "Road 9", phone);
-    return buf;
-  }
-  std::string text() const {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%d%s%s%d%s%f%s%d", number, name.c_str(), "M", 30, "BA", 2.5,
-                  "Road 9", phone);
-    return buf;
-  }
-};
-
-record nth_record(int clerk, int i) {
-  // Seven digits for every staff number, so no record text starts inside another.
-  return {1000000 + clerk * 10000 + i, "P" + std::to_string(clerk) + "R" + std::to_string(i),
-          i * 7};
-}
+// The records here carry an address with a space in it, as clerks type them: entry keeps the
+// whole line, and nothing here reads a listing back.
+const std::string address = "Road 9";
 
 // ---- A data file in the way: the program says so and leaves everything as it was ----
 
@@ -205,7 +149,7 @@ TEST_P(ConcurrentEntry, EveryRecordIsInTheFileOnceAndWhole) {
   for (std::size_t k = 0; k < clerks; ++k) {
     std::string input = "1\n" + std::to_string(records) + "\n";
     for (std::size_t i = 0; i < records; ++i) {
-      const record r = nth_record(static_cast<int>(k), static_cast<int>(i));
+      const record r = nth_record(static_cast<int>(k), static_cast<int>(i), address);
       input += r.typed();
       expected[k].push_back(c.lines ? r.line() : r.text());
     }
@@ -277,7 +221,7 @@ TEST_P(KilledMidBatch, KeepsEveryRecordHeld) {
   std::string kept = old_bytes;
   std::string input = "1\n6\n";
   for (int i = 0; i < 3; ++i) {
-    const record r = nth_record(1, i);
+    const record r = nth_record(1, i, address);
     input += r.typed();
     kept += c.edition.lines ? r.line() : r.text();
   }
@@ -324,7 +268,7 @@ TEST_P(NoScreen, EndsWithStatusOneAndLeavesTheFile) {
   const output_case& c = GetParam();
   work_dir dir;
   spill(dir / "tarvik.txt", old_bytes);
-  const record r = nth_record(2, 1);
+  const record r = nth_record(2, 1, address);
   spill(dir / "input", "1\n1\n" + r.typed() + "n\n1\n1\n" + r.typed() + "n\n0\n");
   child_process p(c.edition.program, dir.path(),
                   {.in = stream::file, .out = c.out, .in_file = dir / "input"});
@@ -346,7 +290,7 @@ TEST_P(ScreenGoesAway, FilesWhatWasTypedAndEnds) {
   work_dir dir;
   spill(dir / "tarvik.txt", old_bytes);
   child_process p(c.program, dir.path());
-  const record first = nth_record(3, 1), second = nth_record(3, 2);
+  const record first = nth_record(3, 1, address), second = nth_record(3, 2, address);
   ASSERT_TRUE(p.type("1\n2\n" + first.typed()));
   ASSERT_TRUE(p.shows(gbk(c.menu + ask_batch)));
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(p.shows(gbk(ask_number)));  // the second record's
@@ -376,7 +320,7 @@ TEST_P(FileSizeLimit, IsToldAndEveryRecordStaysHeld) {
   work_dir dir;
   std::string input = "1\n10\n", fitted;
   for (int i = 0; i < 10; ++i) {
-    const record r = nth_record(5, i);
+    const record r = nth_record(5, i, address);
     input += r.typed();
     if (i < 7) fitted += c.lines ? r.line() : r.text();
   }
@@ -417,7 +361,7 @@ TEST_P(HugeLine, KeepsMemorySmall) {
   ASSERT_TRUE(p.type("1\n1\n1001\n"));
   const std::string chunk(1 << 20, 'x');
   for (int i = 0; i < 100; ++i) ASSERT_TRUE(p.type(chunk));
-  const record r = nth_record(4, 1);
+  const record r = nth_record(4, 1, address);
   const std::string rest = r.typed().substr(r.typed().find('\n') + 1);  // from the name on
   ASSERT_TRUE(p.type("\n" + rest + "n\n2\n"));
   // The line has gone through the program by now, all but what the pipe holds; one that
