@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "clerks_at_once.h"
 #include "complaints.h"
 #include "editions.h"
 #include "harness.h"
@@ -144,48 +145,19 @@ TEST_P(ConcurrentEntry, EveryRecordIsInTheFileOnceAndWhole) {
   constexpr std::size_t clerks = 8, records = 1000;
   work_dir dir;
   spill(dir / "tarvik.txt", old_bytes);
-  std::vector<std::vector<std::string>> expected(clerks);
-  std::vector<std::unique_ptr<child_process>> running;
+  std::vector<clerk> at_once(clerks);
   for (std::size_t k = 0; k < clerks; ++k) {
     std::string input = "1\n" + std::to_string(records) + "\n";
     for (std::size_t i = 0; i < records; ++i) {
       const record r = nth_record(static_cast<int>(k), static_cast<int>(i), address);
       input += r.typed();
-      expected[k].push_back(c.lines ? r.line() : r.text());
+      at_once[k].filed.push_back(r.filed(c.lines));
     }
-    input += c.stop + "\n0\n";
-    const fs::path in = dir.path() / ("input" + std::to_string(k));
-    spill(in, input);
-    running.push_back(std::make_unique<child_process>(
-        c.program, dir.path(),
-        child_options{
-            .in = stream::file, .out = stream::file, .in_file = in, .out_file = "/dev/null"}));
+    at_once[k].program = c.program;
+    at_once[k].input = input + c.stop + "\n0\n";
   }
-  for (auto& p : running) {
-    const auto end = p->wait();
-    EXPECT_FALSE(end.hung);
-    EXPECT_EQ(end.status, 0);
-  }
-  // The file is the old bytes, then the clerks' records in some interleaving, each clerk's
-  // in the order typed: at every point exactly one clerk's next record must follow whole.
-  const std::string file = slurp(dir / "tarvik.txt");
-  ASSERT_TRUE(file.starts_with(old_bytes));
-  std::vector<std::size_t> next(clerks, 0);
-  std::size_t at = old_bytes.size();
-  std::size_t found = 0;
-  while (at < file.size()) {
-    std::size_t who = clerks;
-    for (std::size_t k = 0; k < clerks && who == clerks; ++k) {
-      if (next[k] < records &&
-          file.compare(at, expected[k][next[k]].size(), expected[k][next[k]]) == 0)
-        who = k;
-    }
-    ASSERT_LT(who, clerks) << "no whole record at byte " << at << ": "
-                           << readable(file.substr(at, 160));
-    at += expected[who][next[who]++].size();
-    ++found;
-  }
-  EXPECT_EQ(found, clerks * records);
+  run_at_once(dir.path(), at_once);
+  EXPECT_TRUE(interleaved(slurp(dir / "tarvik.txt"), old_bytes, at_once));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ConcurrentEntry, testing::ValuesIn(filing_editions()),

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "clerks_at_once.h"
 #include "editions.h"
 #include "harness.h"
 #include "launcher.h"
@@ -42,7 +43,7 @@ const std::string told_busy = "数据文件 tarvik.txt 正被其他程序占用�
 const std::string old_line =
     "               1             Old         F        50                          BA       1.000000                          Road       1\n";
 
-// The full edition, whose listing and syncs only it has.
+// The full edition: the one whose syncs and listing the tests below look at.
 const edition_row full = filing_editions().front();
 
 // Entry of the records as one batch, then the menu's exit.
@@ -283,45 +284,19 @@ TEST(WholeRecords, SixteenClerksAtOnceLoseAndDoubleNothing) {
   const std::vector<edition_row> editions = filing_editions();
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
-  std::vector<std::vector<std::string>> expected(clerks);
-  std::vector<std::unique_ptr<child_process>> running;
+  std::vector<clerk> at_once(clerks);
   for (std::size_t k = 0; k < clerks; ++k) {
     const edition_row& e = editions[k % editions.size()];
     std::vector<record> typed;
     for (std::size_t i = 0; i < records; ++i) {
       typed.push_back(nth_record(static_cast<int>(k), static_cast<int>(i)));
-      expected[k].push_back(typed.back().filed(e.lines));
+      at_once[k].filed.push_back(typed.back().filed(e.lines));
     }
-    const fs::path in = dir.path() / ("input" + std::to_string(k));
-    spill(in, entry_input(e, typed));
-    running.push_back(std::make_unique<child_process>(
-        e.program, dir.path(),
-        child_options{
-            .in = stream::file, .out = stream::file, .in_file = in, .out_file = "/dev/null"}));
+    at_once[k].program = e.program;
+    at_once[k].input = entry_input(e, typed);
   }
-  for (auto& p : running) {
-    const auto end = p->wait();
-    EXPECT_FALSE(end.hung);
-    EXPECT_EQ(end.status, 0);
-  }
-  const std::string file = slurp(dir / "tarvik.txt");
-  ASSERT_TRUE(file.starts_with(old_line));
-  std::vector<std::size_t> next(clerks, 0);
-  std::size_t at = old_line.size();
-  std::size_t found = 0;
-  while (at < file.size()) {
-    std::size_t who = clerks;
-    for (std::size_t k = 0; k < clerks && who == clerks; ++k) {
-      if (next[k] < records &&
-          file.compare(at, expected[k][next[k]].size(), expected[k][next[k]]) == 0)
-        who = k;
-    }
-    ASSERT_LT(who, clerks) << "no whole record at byte " << at << ": "
-                           << readable(file.substr(at, 160));
-    at += expected[who][next[who]++].size();
-    ++found;
-  }
-  EXPECT_EQ(found, clerks * records);
+  run_at_once(dir.path(), at_once);
+  EXPECT_TRUE(interleaved(slurp(dir / "tarvik.txt"), old_line, at_once));
 }
 
 // ---- Syncs before every wait ----
