@@ -6,84 +6,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "clerks_at_once.h"
 #include "complaints.h"
 #include "editions.h"
 #include "harness.h"
-#include "launcher.h"
+#include "typed_record.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh directory for one test, removed afterwards.
-class work_dir {
- public:
-  work_dir() : path_(fresh_directory("staff-faults")) {}
-  ~work_dir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const char* name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spill(const fs::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 using v3::ask_batch, v3::ask_number, v3::ask_sex;
 
-// A record as typed, and as the data file keeps it, spelled through the C library.
-struct record {
-  int number;
-  std::string name;
-  int phone;
-
-  std::string typed() const {
-    return std::to_string(number) + "\n" + name + "\nM\n30\nBA\n2.5\nRoad 9\n" +
-           std::to_string(phone) + "\n";
-  }
-  std::string line() const {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%16d%16s%10s%10d%30s%15f%30s%15d\n", number, name.c_str(), "M",
-                  30, "BA", 2.5, "Road 9", phone);
-    return buf;
-  }
-  std::string text() const {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%d%s%s%d%s%f%s%d", number, name.c_str(), "M", 30, "BA", 2.5,
-                  "Road 9", phone);
-    return buf;
-  }
-};
-
-record nth_record(int clerk, int i) {
-  // Seven digits for every staff number, so no record text starts inside another.
-  return {1000000 + clerk * 10000 + i, "P" + std::to_string(clerk) + "R" + std::to_string(i),
-          i * 7};
-}
+// The records here carry an address with a space in it, as clerks type them: entry keeps the
+// whole line, and nothing here reads a listing back.
+const std::string address = "Road 9";
 
 // ---- A data file in the way: the program says so and leaves everything as it was ----
 
@@ -200,48 +145,19 @@ TEST_P(ConcurrentEntry, EveryRecordIsInTheFileOnceAndWhole) {
   constexpr std::size_t clerks = 8, records = 1000;
   work_dir dir;
   spill(dir / "tarvik.txt", old_bytes);
-  std::vector<std::vector<std::string>> expected(clerks);
-  std::vector<std::unique_ptr<child_process>> running;
+  std::vector<clerk> at_once(clerks);
   for (std::size_t k = 0; k < clerks; ++k) {
     std::string input = "1\n" + std::to_string(records) + "\n";
     for (std::size_t i = 0; i < records; ++i) {
-      const record r = nth_record(static_cast<int>(k), static_cast<int>(i));
+      const record r = nth_record(static_cast<int>(k), static_cast<int>(i), address);
       input += r.typed();
-      expected[k].push_back(c.lines ? r.line() : r.text());
+      at_once[k].filed.push_back(r.filed(c.lines));
     }
-    input += c.stop + "\n0\n";
-    const fs::path in = dir.path() / ("input" + std::to_string(k));
-    spill(in, input);
-    running.push_back(std::make_unique<child_process>(
-        c.program, dir.path(),
-        child_options{
-            .in = stream::file, .out = stream::file, .in_file = in, .out_file = "/dev/null"}));
+    at_once[k].program = c.program;
+    at_once[k].input = input + c.stop + "\n0\n";
   }
-  for (auto& p : running) {
-    const auto end = p->wait();
-    EXPECT_FALSE(end.hung);
-    EXPECT_EQ(end.status, 0);
-  }
-  // The file is the old bytes, then the clerks' records in some interleaving, each clerk's
-  // in the order typed: at every point exactly one clerk's next record must follow whole.
-  const std::string file = slurp(dir / "tarvik.txt");
-  ASSERT_TRUE(file.starts_with(old_bytes));
-  std::vector<std::size_t> next(clerks, 0);
-  std::size_t at = old_bytes.size();
-  std::size_t found = 0;
-  while (at < file.size()) {
-    std::size_t who = clerks;
-    for (std::size_t k = 0; k < clerks && who == clerks; ++k) {
-      if (next[k] < records &&
-          file.compare(at, expected[k][next[k]].size(), expected[k][next[k]]) == 0)
-        who = k;
-    }
-    ASSERT_LT(who, clerks) << "no whole record at byte " << at << ": "
-                           << readable(file.substr(at, 160));
-    at += expected[who][next[who]++].size();
-    ++found;
-  }
-  EXPECT_EQ(found, clerks * records);
+  run_at_once(dir.path(), at_once);
+  EXPECT_TRUE(interleaved(slurp(dir / "tarvik.txt"), old_bytes, at_once));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ConcurrentEntry, testing::ValuesIn(filing_editions()),
@@ -277,7 +193,7 @@ TEST_P(KilledMidBatch, KeepsEveryRecordHeld) {
   std::string kept = old_bytes;
   std::string input = "1\n6\n";
   for (int i = 0; i < 3; ++i) {
-    const record r = nth_record(1, i);
+    const record r = nth_record(1, i, address);
     input += r.typed();
     kept += c.edition.lines ? r.line() : r.text();
   }
@@ -324,7 +240,7 @@ TEST_P(NoScreen, EndsWithStatusOneAndLeavesTheFile) {
   const output_case& c = GetParam();
   work_dir dir;
   spill(dir / "tarvik.txt", old_bytes);
-  const record r = nth_record(2, 1);
+  const record r = nth_record(2, 1, address);
   spill(dir / "input", "1\n1\n" + r.typed() + "n\n1\n1\n" + r.typed() + "n\n0\n");
   child_process p(c.edition.program, dir.path(),
                   {.in = stream::file, .out = c.out, .in_file = dir / "input"});
@@ -346,7 +262,7 @@ TEST_P(ScreenGoesAway, FilesWhatWasTypedAndEnds) {
   work_dir dir;
   spill(dir / "tarvik.txt", old_bytes);
   child_process p(c.program, dir.path());
-  const record first = nth_record(3, 1), second = nth_record(3, 2);
+  const record first = nth_record(3, 1, address), second = nth_record(3, 2, address);
   ASSERT_TRUE(p.type("1\n2\n" + first.typed()));
   ASSERT_TRUE(p.shows(gbk(c.menu + ask_batch)));
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(p.shows(gbk(ask_number)));  // the second record's
@@ -376,7 +292,7 @@ TEST_P(FileSizeLimit, IsToldAndEveryRecordStaysHeld) {
   work_dir dir;
   std::string input = "1\n10\n", fitted;
   for (int i = 0; i < 10; ++i) {
-    const record r = nth_record(5, i);
+    const record r = nth_record(5, i, address);
     input += r.typed();
     if (i < 7) fitted += c.lines ? r.line() : r.text();
   }
@@ -417,7 +333,7 @@ TEST_P(HugeLine, KeepsMemorySmall) {
   ASSERT_TRUE(p.type("1\n1\n1001\n"));
   const std::string chunk(1 << 20, 'x');
   for (int i = 0; i < 100; ++i) ASSERT_TRUE(p.type(chunk));
-  const record r = nth_record(4, 1);
+  const record r = nth_record(4, 1, address);
   const std::string rest = r.typed().substr(r.typed().find('\n') + 1);  // from the name on
   ASSERT_TRUE(p.type("\n" + rest + "n\n2\n"));
   // The line has gone through the program by now, all but what the pipe holds; one that

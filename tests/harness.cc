@@ -24,18 +24,6 @@ namespace {
 // has hung, and is killed so that the suite itself never hangs.
 constexpr auto time_bound = std::chrono::seconds(60);
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spill(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 std::string convert(const char* to, const char* from, std::string_view in, bool escape) {
   iconv_t cd = iconv_open(to, from);
   // iconv_open reports failure as (iconv_t)-1, so that cast is the only way to test for it.
@@ -67,6 +55,25 @@ std::string convert(const char* to, const char* from, std::string_view in, bool 
 }
 
 }  // namespace
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spill(const fs::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+work_dir::work_dir(std::string_view prefix) : path_(fresh_directory(prefix)) {}
+
+work_dir::~work_dir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
 
 std::string gbk(std::string_view utf8) { return convert("GBK", "UTF-8", utf8, false); }
 

@@ -16,6 +16,24 @@
 // a POSIX program meets (a device that refuses writes, its own system calls) are skipped.
 inline constexpr bool windows_programs = STAFF_TEST_WINDOWS_PROGRAMS != 0;
 
+// A file's bytes, empty when it cannot be read; and a file made to hold exactly these bytes.
+std::string slurp(const std::filesystem::path& p);
+void spill(const std::filesystem::path& p, std::string_view bytes);
+
+// A fresh directory for one test, removed with everything in it afterwards.
+class work_dir {
+ public:
+  explicit work_dir(std::string_view prefix = "staff-work");
+  work_dir(const work_dir&) = delete;
+  work_dir& operator=(const work_dir&) = delete;
+  ~work_dir();
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const char* name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 struct run_options {
   std::optional<std::string> file_before = {};  // raw bytes of tarvik.txt before the run
   std::vector<std::string> args = {};           // the command line after the program's name

@@ -2,7 +2,6 @@
 // screen showed, and the terminal is left as it was found however the program ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -21,6 +20,7 @@
 
 #include "harness.h"
 #include "launcher.h"
+#include "pty_screen.h"
 
 namespace {
 
@@ -30,13 +30,6 @@ bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // Waits, a bounded while, until the condition holds.
@@ -99,20 +92,7 @@ class clerk_terminal {
   // Waits until the screen shows the text after what was seen so far.
   bool shows(const std::string& utf8) {
     const std::string wanted = luit_ ? utf8 : gbk(utf8);
-    for (int waited = 0; waited < 100; ++waited) {
-      if (const auto at = screen_.find(wanted, seen_); at != std::string::npos) {
-        seen_ = at + wanted.size();
-        return true;
-      }
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 100) > 0) {
-        char buf[4096];
-        const ssize_t n = read(master_, buf, sizeof buf);
-        if (n <= 0) return false;
-        screen_.append(buf, static_cast<std::size_t>(n));
-      }
-    }
-    return false;
+    return screen_.shows(master_, wanted);
   }
   // Waits until the program waits for a line with the terminal taking keys one by one: keys
   // typed before would meet the kernel's own line editing.
@@ -154,7 +134,7 @@ class clerk_terminal {
     return paren != std::string::npos && stat.compare(paren, 3, ") T") == 0;
   }
   int wait_exit() { return program_->wait().status; }
-  std::string screen() const { return luit_ ? screen_ : readable(screen_); }
+  std::string screen() const { return luit_ ? screen_.bytes() : readable(screen_.bytes()); }
 
  private:
   // The settings of the terminal the program reads: ours, or the one luit made for it.
@@ -185,8 +165,7 @@ class clerk_terminal {
   termios before_{};
   std::optional<process> program_;
   std::string luit_script_;
-  std::string screen_;
-  std::size_t seen_ = 0;
+  pty_screen screen_;
 };
 
 const std::string left = "\x1b[D", right = "\x1b[C", home = "\x1b[H", end = "\x1b[F";

@@ -2,20 +2,18 @@
 // for its answer.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "harness.h"
 #include "launcher.h"
+#include "pty_screen.h"
 
 namespace {
 
@@ -53,20 +51,7 @@ class terminal {
   // Waits (a bounded time) until the screen shows the text after what was seen so far.
   bool shows(const std::string& utf8) {
     const std::string wanted = on_screen(utf8);
-    for (int waited = 0; waited < 100; ++waited) {
-      if (const auto at = screen_.find(wanted, seen_); at != std::string::npos) {
-        seen_ = at + wanted.size();
-        return true;
-      }
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 100) > 0) {
-        char buf[4096];
-        const ssize_t n = read(master_, buf, sizeof buf);
-        if (n <= 0) return false;
-        screen_.append(buf, static_cast<std::size_t>(n));
-      }
-    }
-    return false;
+    return screen_.shows(master_, wanted);
   }
   bool started() const { return program_.has_value(); }
   void type(const std::string& utf8) {
@@ -74,13 +59,14 @@ class terminal {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   int wait_exit() { return program_->wait().status; }
-  std::string screen() const { return windows_programs ? screen_ : readable(screen_); }
+  std::string screen() const {
+    return windows_programs ? screen_.bytes() : readable(screen_.bytes());
+  }
 
  private:
   int master_ = -1;
   std::optional<process> program_;
-  std::string screen_;
-  std::size_t seen_ = 0;
+  pty_screen screen_;
 };
 
 TEST(StaffV3Terminal, EachPromptIsShownBeforeTheAnswerIsTyped) {
@@ -103,11 +89,9 @@ TEST(StaffV3Terminal, EachPromptIsShownBeforeTheAnswerIsTyped) {
     }
     EXPECT_EQ(t.wait_exit(), 0);
   }
-  std::ifstream in(dir / "tarvik.txt", std::ios::binary);
-  std::stringstream file;
-  file << in.rdbuf();
-  EXPECT_EQ(file.str().size(), 143u);
-  EXPECT_EQ(file.str().find('\r'), std::string::npos) << "the line end of a typed line was kept";
+  const std::string file = slurp(dir / "tarvik.txt");
+  EXPECT_EQ(file.size(), 143u);
+  EXPECT_EQ(file.find('\r'), std::string::npos) << "the line end of a typed line was kept";
   std::filesystem::remove_all(dir);
 }
 

@@ -11,51 +11,25 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "child_process.h"
+#include "clerks_at_once.h"
+#include "editions.h"
 #include "harness.h"
 #include "launcher.h"
+#include "typed_record.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class work_dir {
- public:
-  work_dir() : path_(fresh_directory("staff-whole")) {}
-  ~work_dir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const char* name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spill(const fs::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::size_t count(std::string_view haystack, std::string_view needle) {
   std::size_t n = 0;
@@ -65,74 +39,15 @@ std::size_t count(std::string_view haystack, std::string_view needle) {
   return n;
 }
 
-const std::string told_not_written = "写入数据文件 tarvik.txt 失败：这条记录只保存在内存中。\n";
 const std::string told_busy = "数据文件 tarvik.txt 正被其他程序占用：这条记录只保存在内存中。\n";
 const std::string old_line =
     "               1             Old         F        50                          BA       1.000000                          Road       1\n";
 
-// A record as typed, and as the editions file and list it, spelled through the C library. The
-// address has no space, so the listing reads its line back whole.
-struct record {
-  int number;
-  std::string name;
-  int phone;
-
-  std::string typed() const {
-    return std::to_string(number) + "\n" + name + "\nM\n30\nBA\n2.5\nRoad9\n" +
-           std::to_string(phone) + "\n";
-  }
-  std::string line() const {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%16d%16s%10s%10d%30s%15f%30s%15d\n", number, name.c_str(), "M",
-                  30, "BA", 2.5, "Road9", phone);
-    return buf;
-  }
-  std::string text() const {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%d%s%s%d%s%f%s%d", number, name.c_str(), "M", 30, "BA", 2.5,
-                  "Road9", phone);
-    return buf;
-  }
-  std::string row() const {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%-16d%-16s%-10s%-10d%-30s%-15f%-30s%-15d\n", number,
-                  name.c_str(), "M", 30, "BA", 2.5, "Road9", phone);
-    return buf;
-  }
-  std::string shown() const {
-    return "职工号：" + std::to_string(number) + "\n姓名: " + name + "\n";
-  }
-};
-
-record nth_record(int clerk, int i) {
-  // Seven digits for every staff number, so no record text starts inside another.
-  return {1000000 + clerk * 10000 + i, "P" + std::to_string(clerk) + "R" + std::to_string(i),
-          i * 7};
-}
-
-struct edition {
-  std::string name;
-  std::string program;
-  std::string stop;   // the answer that ends entry
-  std::string go_on;  // the question after a batch
-  bool lines;         // record lines (full edition) or run-together record texts
-  std::string form(const record& r) const { return lines ? r.line() : r.text(); }
-};
-
-std::ostream& operator<<(std::ostream& os, const edition& e) { return os << e.name; }
-
-const edition full = {"FullEdition", STAFF_V3, "o", "结束请按：o\n", true};
-
-std::vector<edition> filing_editions() {
-  std::vector<edition> e = {full};
-#ifdef STAFF_V2
-  e.push_back({"SecondEdition", STAFF_V2, "n", "继续按：e\n停止按：n\n", false});
-#endif
-  return e;
-}
+// The full edition: the one whose syncs and listing the tests below look at.
+const edition_row full = filing_editions().front();
 
 // Entry of the records as one batch, then the menu's exit.
-std::string entry_input(const edition& e, const std::vector<record>& records,
+std::string entry_input(const edition_row& e, const std::vector<record>& records,
                         const std::string& after = "") {
   std::string s = "1\n" + std::to_string(records.size()) + "\n";
   for (const record& r : records) s += r.typed();
@@ -185,7 +100,7 @@ constexpr std::size_t room = 4096;
 
 struct wall_case {
   std::string name;
-  edition ed;
+  edition_row ed;
   bool full_disk;
   bool no_locks = false;  // on a file system that offers none, so the append goes unlocked
 };
@@ -194,7 +109,7 @@ std::ostream& operator<<(std::ostream& os, const wall_case& c) { return os << c.
 
 std::vector<wall_case> wall_cases() {
   std::vector<wall_case> cases;
-  for (const edition& e : filing_editions()) {
+  for (const edition_row& e : filing_editions()) {
     cases.push_back({e.name + "FileSizeLimit", e, false});
     cases.push_back({e.name + "FullFileSystem", e, true});
     cases.push_back({e.name + "FileSizeLimitWithoutLocks", e, false, true});
@@ -245,7 +160,7 @@ TEST_P(GrowsNoFurther, KeepsWholeRecordsAndALaterRunAppendsCleanly) {
   std::size_t refused = 0;
   for (int i = 0; refused < 3; ++i) {
     records.push_back(nth_record(4, i));
-    const std::string form = c.ed.form(records.back());
+    const std::string form = records.back().filed(c.ed.lines);
     if (refused == 0 && fitted.size() + form.size() <= room) {
       fitted += form;
     } else {
@@ -263,7 +178,7 @@ TEST_P(GrowsNoFurther, KeepsWholeRecordsAndALaterRunAppendsCleanly) {
     const auto end = p->wait();
     EXPECT_FALSE(end.hung);
     EXPECT_EQ(end.status, 0);
-    EXPECT_EQ(count(screen, told_not_written), refused);
+    EXPECT_EQ(count(screen, write_failed), refused);
     EXPECT_NE(screen.find(records.back().shown()), std::string::npos) << "the last is not held";
   }
   EXPECT_TRUE(slurp(at / "tarvik.txt") == fitted) << "the file is not the records that fitted";
@@ -274,7 +189,7 @@ TEST_P(GrowsNoFurther, KeepsWholeRecordsAndALaterRunAppendsCleanly) {
   child_process p(c.ed.program, at, {.in = stream::file, .in_file = dir / "input"});
   const std::string screen = readable(p.screen_to_end());
   EXPECT_EQ(p.wait().status, 0);
-  EXPECT_TRUE(slurp(at / "tarvik.txt") == fitted + c.ed.form(later));
+  EXPECT_TRUE(slurp(at / "tarvik.txt") == fitted + later.filed(c.ed.lines));
   if (c.ed.lines) {
     EXPECT_NE(screen.find(records.front().row()), std::string::npos);
     EXPECT_NE(screen.find(later.row()), std::string::npos) << "the later record is not listed";
@@ -308,12 +223,12 @@ class file_lock {
   bool held_ = false;
 };
 
-class LockedByAnother : public testing::TestWithParam<edition> {};
+class LockedByAnother : public testing::TestWithParam<edition_row> {};
 
 // Held past the program's wait: the clerk is told, the record is still held (the display
 // shows it), and nothing reached the file.
 TEST_P(LockedByAnother, ForLongTellsAndKeepsTheRecordInMemory) {
-  const edition& e = GetParam();
+  const edition_row& e = GetParam();
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
   const record r = nth_record(6, 1);
@@ -325,14 +240,14 @@ TEST_P(LockedByAnother, ForLongTellsAndKeepsTheRecordInMemory) {
   EXPECT_EQ(p.wait().status, 0);
   lock.release();
   EXPECT_EQ(count(screen, told_busy), 1u);
-  EXPECT_EQ(count(screen, told_not_written), 0u);
+  EXPECT_EQ(count(screen, write_failed), 0u);
   EXPECT_NE(screen.find(r.shown()), std::string::npos) << "the record is not held";
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line);
 }
 
 // Released well within the wait: the record waits for it and is written.
 TEST_P(LockedByAnother, BrieflyDelaysTheRecord) {
-  const edition& e = GetParam();
+  const edition_row& e = GetParam();
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
   const record r = nth_record(6, 2);
@@ -347,13 +262,13 @@ TEST_P(LockedByAnother, BrieflyDelaysTheRecord) {
   ASSERT_TRUE(p.type(typed.substr(phone_at)));  // read, and the record waits for the lock
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   lock.release();
-  ASSERT_TRUE(p.shows(gbk(e.go_on)));
+  ASSERT_TRUE(p.shows(gbk(e.ask_go_on)));
   ASSERT_TRUE(p.type(e.stop + "\n0\n"));
   p.close_input();
   const std::string screen = readable(p.screen_to_end());
   EXPECT_EQ(p.wait().status, 0);
   EXPECT_EQ(count(screen, told_busy), 0u);
-  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + e.form(r));
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + r.filed(e.lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRecords, LockedByAnother, testing::ValuesIn(filing_editions()),
@@ -366,48 +281,22 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, LockedByAnother, testing::ValuesIn(filing
 // exactly one clerk's next record follows whole.
 TEST(WholeRecords, SixteenClerksAtOnceLoseAndDoubleNothing) {
   constexpr std::size_t clerks = 16, records = 2000;
-  std::vector<edition> editions = filing_editions();
+  const std::vector<edition_row> editions = filing_editions();
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
-  std::vector<std::vector<std::string>> expected(clerks);
-  std::vector<std::unique_ptr<child_process>> running;
+  std::vector<clerk> at_once(clerks);
   for (std::size_t k = 0; k < clerks; ++k) {
-    const edition& e = editions[k % editions.size()];
+    const edition_row& e = editions[k % editions.size()];
     std::vector<record> typed;
     for (std::size_t i = 0; i < records; ++i) {
       typed.push_back(nth_record(static_cast<int>(k), static_cast<int>(i)));
-      expected[k].push_back(e.form(typed.back()));
+      at_once[k].filed.push_back(typed.back().filed(e.lines));
     }
-    const fs::path in = dir.path() / ("input" + std::to_string(k));
-    spill(in, entry_input(e, typed));
-    running.push_back(std::make_unique<child_process>(
-        e.program, dir.path(),
-        child_options{
-            .in = stream::file, .out = stream::file, .in_file = in, .out_file = "/dev/null"}));
+    at_once[k].program = e.program;
+    at_once[k].input = entry_input(e, typed);
   }
-  for (auto& p : running) {
-    const auto end = p->wait();
-    EXPECT_FALSE(end.hung);
-    EXPECT_EQ(end.status, 0);
-  }
-  const std::string file = slurp(dir / "tarvik.txt");
-  ASSERT_TRUE(file.starts_with(old_line));
-  std::vector<std::size_t> next(clerks, 0);
-  std::size_t at = old_line.size();
-  std::size_t found = 0;
-  while (at < file.size()) {
-    std::size_t who = clerks;
-    for (std::size_t k = 0; k < clerks && who == clerks; ++k) {
-      if (next[k] < records &&
-          file.compare(at, expected[k][next[k]].size(), expected[k][next[k]]) == 0)
-        who = k;
-    }
-    ASSERT_LT(who, clerks) << "no whole record at byte " << at << ": "
-                           << readable(file.substr(at, 160));
-    at += expected[who][next[who]++].size();
-    ++found;
-  }
-  EXPECT_EQ(found, clerks * records);
+  run_at_once(dir.path(), at_once);
+  EXPECT_TRUE(interleaved(slurp(dir / "tarvik.txt"), old_line, at_once));
 }
 
 // ---- Syncs before every wait ----
@@ -432,19 +321,24 @@ struct sync_case {
 
 std::ostream& operator<<(std::ostream& os, const sync_case& c) { return os << c.name; }
 
-class Syncs : public testing::TestWithParam<sync_case> {};
+// A fresh directory per case, holding the old line as its data file or no data file at all.
+class Syncs : public testing::TestWithParam<sync_case> {
+ protected:
+  void SetUp() override {
+    if (windows_programs)
+      GTEST_SKIP() << "the call log counts the process's own system calls, and under Wine "
+                      "those are Wine's (hundreds of writes of its own, fsync for every flush)";
+    if (GetParam().file_exists) spill(dir_ / "tarvik.txt", old_line);
+  }
+  work_dir dir_;
+};
 
 // Three batches typed one after another, each answered when its question shows: a sync per
 // batch, none per record, and a new file's directory synced once.
 TEST_P(Syncs, FallBeforeEveryWaitAndNotPerRecord) {
-  if (windows_programs)
-    GTEST_SKIP() << "the call log counts the process's own system calls, and under Wine those "
-                    "are Wine's (hundreds of writes of its own, fsync for every flush)";
   const sync_case& c = GetParam();
-  work_dir dir;
-  if (c.file_exists) spill(dir / "tarvik.txt", old_line);
-  call_log log(dir / "calls");
-  auto p = log.start(full.program, dir.path());
+  call_log log(dir_ / "calls");
+  auto p = log.start(full.program, dir_.path());
   std::string file = c.file_exists ? old_line : "";
   constexpr int batches = 3, batch = 5;
   std::string answer = "1\n" + std::to_string(batch) + "\n";
@@ -455,14 +349,14 @@ TEST_P(Syncs, FallBeforeEveryWaitAndNotPerRecord) {
       file += r.line();
     }
     ASSERT_TRUE(p->type(answer));  // one write, within what a pipe delivers at once
-    ASSERT_TRUE(p->shows(gbk(full.go_on)));
+    ASSERT_TRUE(p->shows(gbk(full.ask_go_on)));
     answer = "e\n";
   }
   ASSERT_TRUE(p->type("o\n0\n"));
   p->close_input();
   p->screen_to_end();
   EXPECT_EQ(p->wait().status, 0);
-  EXPECT_EQ(slurp(dir / "tarvik.txt"), file);
+  EXPECT_EQ(slurp(dir_ / "tarvik.txt"), file);
   const std::string calls = log.calls();
   EXPECT_EQ(count(calls, "W"), static_cast<std::size_t>(batches * batch));
   EXPECT_EQ(unsynced_append(calls), std::string::npos) << calls;
@@ -474,20 +368,17 @@ TEST_P(Syncs, FallBeforeEveryWaitAndNotPerRecord) {
 // A register's worth of records read from a file in one batch: the program never waits for
 // input, so the one sync is where entry closes the file, not 9000 of them.
 TEST_P(Syncs, AreOneForARegisterReadFromAFile) {
-  if (windows_programs)
-    GTEST_SKIP() << "the call log counts the process's own system calls, and under Wine those "
-                    "are Wine's (hundreds of writes of its own, fsync for every flush)";
   const sync_case& c = GetParam();
-  work_dir dir;
-  if (c.file_exists) spill(dir / "tarvik.txt", old_line);
   std::vector<record> records;
   records.reserve(9000);
   for (int i = 0; i < 9000; ++i) records.push_back(nth_record(8, i));
-  spill(dir / "input", entry_input(full, records));
-  call_log log(dir / "calls");
-  auto p = log.start(
-      full.program, dir.path(),
-      {.in = stream::file, .out = stream::file, .in_file = dir / "input", .out_file = "/dev/null"});
+  spill(dir_ / "input", entry_input(full, records));
+  call_log log(dir_ / "calls");
+  auto p = log.start(full.program, dir_.path(),
+                     {.in = stream::file,
+                      .out = stream::file,
+                      .in_file = dir_ / "input",
+                      .out_file = "/dev/null"});
   EXPECT_EQ(p->wait().status, 0);
   const std::string calls = log.calls();
   EXPECT_EQ(count(calls, "W"), records.size());
@@ -505,7 +396,7 @@ TEST(WholeRecords, FailedSyncIsTold) {
   auto p = log.start(full.program, dir.path());
   const record r = nth_record(11, 1);
   ASSERT_TRUE(p->type("1\n1\n" + r.typed()));
-  ASSERT_TRUE(p->shows(gbk(full.go_on)));
+  ASSERT_TRUE(p->shows(gbk(full.ask_go_on)));
   ASSERT_TRUE(p->type("o\n0\n"));
   p->close_input();
   const std::string screen = readable(p->screen_to_end());
@@ -582,21 +473,11 @@ ran run_with_input(const std::string& program, const fs::path& dir, int in_fd) {
   return r;
 }
 
-std::vector<std::string> all_programs() {
-  std::vector<std::string> p = {STAFF_V3};
-#ifdef STAFF_V2
-  p.push_back(STAFF_V2);
-#endif
-#ifdef STAFF_V1
-  p.push_back(STAFF_V1);
-#endif
-  return p;
-}
-
 // The terminal's other end is closed before the program reads: its read fails with EIO,
 // which is an error, said on standard error, and not the end of input.
 TEST(WholeRecords, InputErrorEndsWithStatusOne) {
-  for (const std::string& program : all_programs()) {
+  for (const edition_row& e : all_editions()) {
+    const std::string& program = e.program;
     work_dir dir;
     int terminal = -1, other_end = -1;
     ASSERT_EQ(::openpty(&terminal, &other_end, nullptr, nullptr, nullptr), 0);

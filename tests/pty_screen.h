@@ -1,0 +1,38 @@
+// What a program has shown on a pseudo-terminal, read from the terminal's master side as the
+// terminal tests wait for it.
+#pragma once
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class pty_screen {
+ public:
+  // Waits (about ten seconds at most) until the master shows the bytes after what was seen so
+  // far; false when they never came or the terminal closed.
+  bool shows(int master, std::string_view wanted) {
+    for (int waited = 0; waited < 100; ++waited) {
+      if (const auto at = bytes_.find(wanted, seen_); at != std::string::npos) {
+        seen_ = at + wanted.size();
+        return true;
+      }
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, 100) > 0) {
+        char buf[4096];
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0) return false;
+        bytes_.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+    return false;
+  }
+  // Every byte read so far.
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  std::size_t seen_ = 0;
+};
