@@ -13,6 +13,7 @@
 #include "export_texts.h"
 #include "export_version.h"
 #include "number_text.h"
+#include "numeral.h"
 #include "platform.h"
 #include "record_line.h"
 
@@ -91,10 +92,6 @@ rows_end put_rows(record_reader& reader, csv_row& row, console& out) {
     if (r.age == 0) return {stop::age_zero, start};
     out.put(row.of(r));
   }
-}
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // The line (from 1) of the first byte at or after offset that is not white space: where the
