@@ -293,6 +293,14 @@ sigset_t editing_signal_set() {
   return set;
 }
 
+// The editing signals and SIGTTOU: held off while the terminal's settings change hands, and
+// inside every handler of ours.
+sigset_t editing_signals_and_ttou() {
+  sigset_t set = editing_signal_set();
+  sigaddset(&set, SIGTTOU);
+  return set;
+}
+
 // A terminal that is not the program's controlling one (or the master side of a
 // pseudo-terminal, whose group reads as 0) has no foreground to be in.
 bool in_foreground() {
@@ -318,8 +326,7 @@ void take_raw_settings() {
 void set_handler(int sig, void (*handler)(int)) {
   struct sigaction act {};
   act.sa_handler = handler;
-  act.sa_mask = editing_signal_set();  // no handler runs inside another
-  sigaddset(&act.sa_mask, SIGTTOU);
+  act.sa_mask = editing_signals_and_ttou();  // no handler runs inside another
   ::sigaction(sig, &act, nullptr);
 }
 
@@ -371,13 +378,6 @@ void install_editing_handlers() {
 void restore_handlers() {
   for (std::size_t i = 0; i < std::size(editing_signals); ++i)
     ::sigaction(editing_signals[i], &before_editing[i], nullptr);
-}
-
-// The editing signals and SIGTTOU, held off while the terminal's settings change hands.
-sigset_t editing_signals_and_ttou() {
-  sigset_t set = editing_signal_set();
-  sigaddset(&set, SIGTTOU);
-  return set;
 }
 
 }  // namespace
