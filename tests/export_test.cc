@@ -6,8 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -212,24 +211,21 @@ TEST(StaffExportInput, ReadErrorIsReported) {
 
 // A full device takes no row: the export says so and ends with status 1.
 TEST(StaffExportOutput, FullDeviceIsReported) {
-  const std::filesystem::path dir = fresh_directory("staff-export");
-  std::ofstream(dir / "tarvik.txt", std::ios::binary) << two_lines;
+  work_dir dir("staff-export");
+  spill(dir / "tarvik.txt", two_lines);
   const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   const int out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   const int err = ::open((dir / "errors").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_TRUE(in >= 0 && out >= 0 && err >= 0);
   process::ending e;
   {
-    process p(STAFF_EXPORT, {.dir = dir, .streams = {in, out, err}});
+    process p(STAFF_EXPORT, {.dir = dir.path(), .streams = {in, out, err}});
     ::close(in), ::close(out), ::close(err);
     e = p.wait();
   }
-  std::ifstream errors(dir / "errors", std::ios::binary);
-  const std::string said{std::istreambuf_iterator<char>(errors), {}};
-  std::filesystem::remove_all(dir);
   EXPECT_FALSE(e.hung);
   EXPECT_EQ(e.status, 1);
-  EXPECT_EQ(said, "staff_export: cannot write standard output\n");
+  EXPECT_EQ(slurp(dir / "errors"), "staff_export: cannot write standard output\n");
 }
 
 TEST(StaffExportHelp, ShowsTheCommandLineAndEndsWell) {
@@ -266,15 +262,14 @@ TEST(StaffExportSpreadsheet, CsvReaderGetsTheListingsFields) {
   const std::string rows =
       listed.screen.substr(before.size(), listed.screen.size() - before.size() - after.size());
 
-  const std::filesystem::path dir = fresh_directory("staff-export-csv");
+  work_dir dir("staff-export-csv");
   const std::filesystem::path csv_path = dir / "export.csv", rows_path = dir / "listing.rows";
-  std::ofstream(csv_path, std::ios::binary) << exported.screen;
-  std::ofstream(rows_path, std::ios::binary) << rows;
+  spill(csv_path, exported.screen);
+  spill(rows_path, rows);
   const std::string command = std::string(STAFF_PYTHON3) + " " + STAFF_TEST_SOURCE_DIR +
                               "/export_csv_check.py " + csv_path.string() + " " +
                               rows_path.string();
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

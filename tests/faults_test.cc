@@ -195,7 +195,7 @@ TEST_P(KilledMidBatch, KeepsEveryRecordHeld) {
   for (int i = 0; i < 3; ++i) {
     const record r = nth_record(1, i, address);
     input += r.typed();
-    kept += c.edition.lines ? r.line() : r.text();
+    kept += r.filed(c.edition.lines);
   }
   ASSERT_TRUE(p.type(gbk(input)));
   // The prompt after the third telephone number: the record is held and, so, on file.
@@ -273,8 +273,7 @@ TEST_P(ScreenGoesAway, FilesWhatWasTypedAndEnds) {
   const auto end = p.wait();
   EXPECT_FALSE(end.hung);
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(slurp(dir / "tarvik.txt"),
-            old_bytes + (c.lines ? first.line() + second.line() : first.text() + second.text()));
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_bytes + first.filed(c.lines) + second.filed(c.lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ScreenGoesAway, testing::ValuesIn(filing_editions()),
@@ -294,7 +293,7 @@ TEST_P(FileSizeLimit, IsToldAndEveryRecordStaysHeld) {
   for (int i = 0; i < 10; ++i) {
     const record r = nth_record(5, i, address);
     input += r.typed();
-    if (i < 7) fitted += c.lines ? r.line() : r.text();
+    if (i < 7) fitted += r.filed(c.lines);
   }
   spill(dir / "input", input + c.stop + "\n2\n0\n");
   // Seven records fit in full, whichever form the file takes.
@@ -354,7 +353,7 @@ TEST_P(HugeLine, KeepsMemorySmall) {
   if (c.stop.empty()) return;  // the first edition keeps no data file
   record stored = r;
   stored.number = 1001;
-  EXPECT_EQ(slurp(dir / "tarvik.txt"), c.lines ? stored.line() : stored.text());
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), stored.filed(c.lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, HugeLine, testing::ValuesIn(all_editions()),

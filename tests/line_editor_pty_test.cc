@@ -216,15 +216,14 @@ class LineEditorTerminal : public testing::TestWithParam<keys_case> {};
 
 TEST_P(LineEditorTerminal, StoresWhatTheScreenShowed) {
   if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
-  const fs::path dir = fresh_directory("staff-editor");
+  work_dir dir("staff-editor");
   {
-    clerk_terminal t(dir);
+    clerk_terminal t(dir.path());
     ASSERT_TRUE(t.started());
     enter_record(t, GetParam().keys);
     EXPECT_EQ(t.wait_exit(), 0);
   }
-  EXPECT_EQ(stored_name(dir), GetParam().stored);
-  fs::remove_all(dir);
+  EXPECT_EQ(stored_name(dir.path()), GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LineEditorTerminal, testing::ValuesIn(keys_cases),
@@ -232,9 +231,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, LineEditorTerminal, testing::ValuesIn(keys_cases)
 
 TEST(LineEditorTerminal, ARecordPastedInOneWrite) {
   if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
-  const fs::path dir = fresh_directory("staff-editor");
+  work_dir dir("staff-editor");
   {
-    clerk_terminal t(dir);
+    clerk_terminal t(dir.path());
     ASSERT_TRUE(
         t.answer("退出请按：0", "1\n1\n1001\n张三\n男\n30\n本科\n3000\n北京\n12345678\no\n2\n0\n"));
     EXPECT_EQ(t.wait_exit(), 0);
@@ -242,27 +241,25 @@ TEST(LineEditorTerminal, ARecordPastedInOneWrite) {
     EXPECT_TRUE(t.shows("张三")) << t.screen();
     EXPECT_TRUE(t.shows("姓名: 张三")) << t.screen();
   }
-  EXPECT_EQ(stored_name(dir), "张三");
-  fs::remove_all(dir);
+  EXPECT_EQ(stored_name(dir.path()), "张三");
 }
 
 TEST(LineEditorTerminal, EndOfInputKeyOnAnEmptyLineEndsTheProgram) {
   if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
-  const fs::path dir = fresh_directory("staff-editor");
+  work_dir dir("staff-editor");
   {
-    clerk_terminal t(dir);
+    clerk_terminal t(dir.path());
     ASSERT_TRUE(t.answer("退出请按：0", "\x04"));
     EXPECT_EQ(t.wait_exit(), 0);
   }
   EXPECT_FALSE(fs::exists(dir / "tarvik.txt"));
-  fs::remove_all(dir);
 }
 
 TEST(LineEditorTerminal, ANarrowedWindowShowsTheLineUpToTheCursor) {
   if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
-  const fs::path dir = fresh_directory("staff-editor");
+  work_dir dir("staff-editor");
   {
-    clerk_terminal t(dir);
+    clerk_terminal t(dir.path());
     const std::string line = std::string(70, 'x') + "y";
     ASSERT_TRUE(t.answer("退出请按：0", line));
     ASSERT_TRUE(t.shows(line));
@@ -273,7 +270,6 @@ TEST(LineEditorTerminal, ANarrowedWindowShowsTheLineUpToTheCursor) {
         "0\n");
     EXPECT_EQ(t.wait_exit(), 0);
   }
-  fs::remove_all(dir);
 }
 
 TEST(LineEditorTerminal, EraseUnderLuitFromAUtf8Terminal) {
@@ -281,14 +277,13 @@ TEST(LineEditorTerminal, EraseUnderLuitFromAUtf8Terminal) {
   if (!fs::exists("/usr/bin/luit")) GTEST_SKIP() << "luit is not installed (package x11-utils)";
   ASSERT_TRUE(fs::exists("/usr/share/fonts/X11/encodings/encodings.dir"))
       << "luit needs the font encodings (package xfonts-encodings) to speak GBK";
-  const fs::path dir = fresh_directory("staff-editor");
+  work_dir dir("staff-editor");
   {
-    clerk_terminal t(dir, /*luit=*/true);
+    clerk_terminal t(dir.path(), /*luit=*/true);
     enter_record(t, "张王\x7f三\n");
     EXPECT_EQ(t.wait_exit(), 0);
   }
-  EXPECT_EQ(stored_name(dir), "张三");
-  fs::remove_all(dir);
+  EXPECT_EQ(stored_name(dir.path()), "张三");
 }
 
 // However the program ends, the terminal's settings are those it found.
@@ -319,9 +314,9 @@ TEST_P(TerminalSettings, AreThoseBeforeTheProgramStarted) {
   const ending_case& c = GetParam();
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);  // the quit key dumps core otherwise
-  const fs::path dir = fresh_directory("staff-editor");
+  work_dir dir("staff-editor");
   {
-    clerk_terminal t(dir, false, c.screen);
+    clerk_terminal t(dir.path(), false, c.screen);
     if (c.screen == screen_kind::terminal) {
       ASSERT_TRUE(t.answer("退出请按：0", c.keys)) << t.screen();
       ASSERT_TRUE(t.shows(c.keys == "张" ? c.keys : ""));
@@ -331,7 +326,6 @@ TEST_P(TerminalSettings, AreThoseBeforeTheProgramStarted) {
     EXPECT_EQ(t.wait_exit(), c.status);
     EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
   }
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ending, TerminalSettings, testing::ValuesIn(ending_cases),
@@ -341,9 +335,9 @@ INSTANTIATE_TEST_SUITE_P(Ending, TerminalSettings, testing::ValuesIn(ending_case
 // comes back on the screen and editing goes on where it was.
 TEST(TerminalSettings, AreThoseBeforeWhileStoppedAndAfterContinuing) {
   if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
-  const fs::path dir = fresh_directory("staff-editor");
+  work_dir dir("staff-editor");
   {
-    clerk_terminal t(dir);
+    clerk_terminal t(dir.path());
     ASSERT_TRUE(t.answer("退出请按：0", "1\n"));
     ASSERT_TRUE(t.answer("请输入输入职工个数:", "1\n"));
     ASSERT_TRUE(t.answer("请输入职工号：", "1001\n"));
@@ -365,8 +359,7 @@ TEST(TerminalSettings, AreThoseBeforeWhileStoppedAndAfterContinuing) {
     EXPECT_EQ(t.wait_exit(), 0);
     EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
   }
-  EXPECT_EQ(stored_name(dir), "张三");
-  fs::remove_all(dir);
+  EXPECT_EQ(stored_name(dir.path()), "张三");
 }
 
 }  // namespace

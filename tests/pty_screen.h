@@ -5,16 +5,19 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 class pty_screen {
  public:
-  // Waits (about ten seconds at most) until the master shows the bytes after what was seen so
-  // far; false when they never came or the terminal closed.
+  // Waits (ten seconds at most) until the master shows the bytes after what was seen so far;
+  // false when they never came or the terminal closed. The bound is on time, not on reads: a
+  // screen drawn in many small writes takes as many reads.
   bool shows(int master, std::string_view wanted) {
-    for (int waited = 0; waited < 100; ++waited) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
       if (const auto at = bytes_.find(wanted, seen_); at != std::string::npos) {
         seen_ = at + wanted.size();
         return true;

@@ -70,9 +70,9 @@ class terminal {
 };
 
 TEST(StaffV3Terminal, EachPromptIsShownBeforeTheAnswerIsTyped) {
-  const std::filesystem::path dir = fresh_directory("staff-pty");
+  work_dir dir("staff-pty");
   {
-    terminal t(dir);
+    terminal t(dir.path());
     ASSERT_TRUE(t.started());
     const std::pair<const char*, const char*> dialogue[] = {
         {"退出请按：0", "1\n"},         {"请输入输入职工个数:", "1\n"},
@@ -92,7 +92,6 @@ TEST(StaffV3Terminal, EachPromptIsShownBeforeTheAnswerIsTyped) {
   const std::string file = slurp(dir / "tarvik.txt");
   EXPECT_EQ(file.size(), 143u);
   EXPECT_EQ(file.find('\r'), std::string::npos) << "the line end of a typed line was kept";
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
