@@ -95,17 +95,23 @@ void become_job() {
 
 process::process(const std::string& program, const launch_options& o) {
   const bool as_nobody = o.bound_by_modes && ::geteuid() == 0;
-  std::string executable = program;
+  std::vector<std::string> words = command_line(program);
   if (as_nobody) {
+    // The program and a wrapper script of the checkout (not a command found on the path)
+    // may sit where only root can enter: nobody runs copies of them.
     copy_dir_ = fresh_directory("staff-program");
-    executable = copy_dir_ / "program";
-    fs::copy_file(program, executable);
-    fs::permissions(executable, fs::perms::owner_all | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read |
-                                    fs::perms::others_exec);
+    auto copy_for_nobody = [this](std::string& file, const char* name) {
+      const fs::path copy = copy_dir_ / name;
+      fs::copy_file(file, copy);
+      fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+      file = copy.string();
+    };
+    copy_for_nobody(words.back(), "program");
+    if (words.size() > 1 && fs::path(words.front()).is_absolute())
+      copy_for_nobody(words.front(), "wrapper");
   }
   // Everything the child needs is ready before fork.
-  std::vector<std::string> words = command_line(executable);
   words.insert(words.end(), o.args.begin(), o.args.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);

@@ -30,7 +30,8 @@ struct launch_options {
   bool as_job = false;
   // Runs the program as a user whom file modes bind: the unprivileged "nobody" when the tests
   // run as root (root may write anything), the current user otherwise. Nobody runs a copy of
-  // the program, since the build tree may sit in a directory only root can enter.
+  // the program (and of the wrapper), since the build tree may sit in a directory only root
+  // can enter.
   bool bound_by_modes = false;
   std::optional<rlim_t> file_size_limit = {};  // bytes, as a shell's ulimit -f sets it
 };
