@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cstring>
 
+#include "gbk.h"
+
 namespace {
 
-bool is_lead(unsigned char c) { return c >= 0x81 && c <= 0xfe; }
-bool is_trail(unsigned char c) { return c >= 0x40 && c <= 0xfe && c != 0x7f; }
 bool is_printable(unsigned char c) { return c >= 0x20 && c <= 0x7e; }
 
 // Fewer columns than this after the prompt, and the line gets a row of its own.
@@ -67,7 +67,7 @@ int line_editor::decode(unsigned char c) {
   if (lead_ != 0) {
     const char ch[] = {static_cast<char>(lead_), static_cast<char>(c)};
     lead_ = 0;
-    if (is_trail(c)) {
+    if (gbk::is_trail(c)) {
       insert(std::string_view(ch, 2));
       return key_none;
     }
@@ -77,7 +77,7 @@ int line_editor::decode(unsigned char c) {
     escape_ = escape::started;
     return key_none;
   }
-  if (is_lead(c)) {
+  if (gbk::is_lead(c)) {
     lead_ = c;
     return key_none;
   }
@@ -236,7 +236,7 @@ void line_editor::draw(std::string& screen) {
 // read forwards from its start; backwards it cannot (a trail byte may look like a lead).
 std::size_t line_editor::next(std::size_t pos) const {
   if (pos >= line_.size()) return line_.size();
-  return pos + (is_lead(static_cast<unsigned char>(line_[pos])) ? 2 : 1);
+  return pos + gbk::char_size(line_, pos);
 }
 
 std::size_t line_editor::previous(std::size_t pos) const {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "gbk.h"
 #include "platform.h"
 
 namespace platform {
@@ -142,19 +143,6 @@ bool line_typed_ahead(HANDLE h) {
   });
 }
 
-// The longest head of the bytes, at most limit long, that does not split a GBK character
-// (a lead byte from 0x81 up and the byte after it): a console shown half a character would
-// garble it and the one after.
-std::size_t whole_characters(std::string_view bytes, std::size_t limit) {
-  if (bytes.size() <= limit) return bytes.size();
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t step = static_cast<unsigned char>(bytes[at]) >= 0x81 ? 2 : 1;
-    if (at + step > limit) return at == 0 ? limit : at;
-    at += step;
-  }
-}
-
 // What could never serve as the data file is refused: a directory, or a pipe or device
 // (a console, NUL, a serial line), which would block the clerk or swallow the records.
 int keep_if_usable(HANDLE h, int flags) {
@@ -283,7 +271,7 @@ bool write_all(int fd, std::string_view bytes) {
   const bool console = is_console(h);
   while (!bytes.empty()) {
     const std::size_t piece =
-        console ? whole_characters(bytes, console_chunk) : std::min(bytes.size(), largest_io);
+        console ? gbk::whole_prefix(bytes, console_chunk) : std::min(bytes.size(), largest_io);
     DWORD wrote = 0;
     if (!::WriteFile(h, bytes.data(), static_cast<DWORD>(piece), &wrote, nullptr) || wrote == 0)
       return false;
@@ -298,7 +286,7 @@ std::size_t gbk_to_utf8(std::string_view gbk, std::string& utf8) {
   for (std::size_t at = 0; at < gbk.size();) {
     // One character at a time, so that a bad byte costs only itself: a lead byte takes its
     // trail along, anything else stands alone.
-    const bool lead = ::IsDBCSLeadByteEx(gbk_code_page, static_cast<BYTE>(gbk[at])) != 0;
+    const bool lead = gbk::is_lead(static_cast<unsigned char>(gbk[at]));
     const std::size_t size = lead && at + 1 < gbk.size() ? 2 : 1;
     // A GBK character is one UTF-16 unit: two units mean the system split the pair.
     wchar_t wide[2];

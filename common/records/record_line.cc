@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gbk.h"
 #include "number_text.h"
 #include "numeral.h"
 #include "platform.h"
@@ -22,22 +23,6 @@ column_line columns(const staff_info& r, align a) {
   line.put(15, a, r.phone);
   line.end();
   return line;
-}
-
-bool is_gbk_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
-// The longest prefix of the token that fits in room bytes without splitting a two-byte
-// character: a lead byte whose trail would not fit goes too, rather than leave half a
-// character at the end of the field.
-std::size_t gbk_prefix(std::string_view token, std::size_t room) {
-  if (token.size() <= room) return token.size();
-  std::size_t n = 0;
-  while (n < room) {
-    const std::size_t step = is_gbk_lead(static_cast<unsigned char>(token[n])) ? 2 : 1;
-    if (n + step > room) break;
-    n += step;
-  }
-  return n;
 }
 
 // A numeral of at most 15 digits and no exponent is its digits, an exact double, divided by a
@@ -186,7 +171,7 @@ void record_reader::read_text(std::size_t width, std::array<char, N>& field) {
   while (p != limit && !is_space(*p)) ++p;
   const std::string_view token(next_, static_cast<std::size_t>(p - next_));
   next_ = p;
-  set_field(field, token.substr(0, gbk_prefix(token, N - 1)));
+  set_field(field, token.substr(0, gbk::whole_prefix(token, N - 1)));
 }
 
 int record_reader::read(staff_info& r) {
