@@ -192,7 +192,7 @@ void SearchByName(benchmark::State& state) {
     reg.staffs[static_cast<std::size_t>(i)] = r;
   }
   reg.count = max_staffs;
-  query q{3, 0, {}, true, 0};
+  query q{search_mode::name, 0, {}, true, 0};
   set_field(q.text, "N8999");
   q.text_size = 5;
   for (auto _ : state) {
