@@ -20,8 +20,8 @@ void read_search_text(console& con, std::string_view prompt, std::size_t capacit
 // Equal bytes up to and including the query's terminating zero mean equal texts. A search
 // runs this over every held record: the first eight bytes (every searched field has at least
 // that many) are compared as one word, and only a record that agrees there is compared
-// further. Measured against one memcmp of the whole text, a search of a full register takes
-// 63% less time (a session of 9000 records and 600 searches 17% less).
+// further, so most records of a register cost one load and one comparison, not a memcmp
+// call (bench/README.md has the measure).
 template <std::size_t N>
 bool same_text(const query& q, const std::array<char, N>& field) {
   static_assert(N >= sizeof(std::uint64_t));
