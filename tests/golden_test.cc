@@ -12,6 +12,7 @@
 // A line that ends in " (no-eol)" has no line end (Cram's mark), so a menu printed straight
 // after a staff number, or "Cannot open file" as the last bytes, shows at a glance. A line
 // that ends in " (esc)" spells bytes that are no GBK text as \xNN and a backslash as \\.
+// Trailing spaces belong to their line (the listing's rows end in spaces).
 //
 // After an intended change of what the programs print, rewrite the files from the programs'
 // own output and read the difference in git before committing it:
@@ -224,12 +225,21 @@ std::vector<golden_file> golden_files(const char* folder, const std::string& pro
   return files;
 }
 
+// The program built here, or the one of that name in STAFF_GOLDEN_PROGRAM_DIR: the package
+// check runs these sessions with the programs its package installs.
+std::string program_to_run(const std::string& built) {
+  const char* dir = std::getenv("STAFF_GOLDEN_PROGRAM_DIR");
+  if (dir == nullptr || *dir == '\0') return built;
+  return (fs::path(dir) / fs::path(built).filename()).string();
+}
+
 class Golden : public testing::TestWithParam<golden_file> {};
 
 TEST_P(Golden, Session) {
   const golden_file& g = GetParam();
   const session expected = parse(slurp(g.path));
-  const run_result r = run(g.program, expected.input, {.file_before = expected.file_before});
+  const run_result r =
+      run(program_to_run(g.program), expected.input, {.file_before = expected.file_before});
   ASSERT_FALSE(r.hung);
   EXPECT_EQ(r.errors, "");
   const session actual{
@@ -239,14 +249,25 @@ TEST_P(Golden, Session) {
     std::cout << "rewrote " << g.path.string() << "\n";
     return;
   }
-  EXPECT_TRUE(same_bytes(r.screen, expected.screen)) << "the screen differs from " << g.path;
+  const std::string written = spelled(actual);
+  if (written != slurp(g.path)) {
+    // Beside the build's other actual screens, in the golden file's own form, for diff.
+    const fs::path out =
+        fs::path(STAFF_TEST_OUTPUT_DIR) /
+        (g.path.parent_path().filename().string() + "_" + g.path.filename().string() + ".actual");
+    spill(out, written);
+    ADD_FAILURE() << "this run differs from " << g.path.string() << ": diff it with "
+                  << out.string();
+  }
+  EXPECT_TRUE(same_bytes(r.screen, expected.screen)) << "the screen differs";
   EXPECT_EQ(r.status, expected.status);
   EXPECT_EQ(r.file.has_value(), expected.file_after.has_value()) << "tarvik.txt afterwards";
   if (r.file && expected.file_after) {
     EXPECT_TRUE(same_bytes(*r.file, *expected.file_after)) << "tarvik.txt differs";
   }
   // The file must read back as it was written, or an update would not keep what it read.
-  EXPECT_EQ(spelled(expected), slurp(g.path)) << g.path << " is not in its written form";
+  EXPECT_TRUE(spelled(expected) == slurp(g.path))
+      << g.path.string() << " is not in the form this runner writes";
 }
 
 const auto test_name = [](const auto& p) { return p.param.name; };
