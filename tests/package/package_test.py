@@ -6,8 +6,8 @@ STAFF_PACKAGE naming the .deb; without it each check says so and is skipped (sta
 
   package_test.py TEST_NAME   e.g. package_test.py test_control_fields
 The paths it needs come from the environment that tests/CMakeLists.txt gives each test:
-STAFF_SOURCE_DIR (the checkout), STAFF_VERSION, STAFF_TESTS (the test program, whose golden
-sessions run against the installed programs).
+STAFF_SOURCE_DIR (the checkout), STAFF_VERSION, and STAFF_TEST_PROGRAM (the test program,
+whose golden sessions run against the installed programs).
 """
 
 import gzip
@@ -106,8 +106,8 @@ class Package(unittest.TestCase):
     def test_golden_sessions(self):
         """Every golden session (tests/testdata) with the installed programs, byte for byte."""
         env = dict(os.environ, STAFF_GOLDEN_PROGRAM_DIR=self.bin)
-        r = run([os.environ["STAFF_TESTS"], "--gtest_filter=*/Golden.Session/*"], env=env,
-                text=True)
+        r = run([os.environ["STAFF_TEST_PROGRAM"], "--gtest_filter=*/Golden.Session/*"],
+                env=env, text=True)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         self.assertRegex(r.stdout, r"\[  PASSED  \] [1-9][0-9]* tests?\.")
 
