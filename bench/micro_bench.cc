@@ -7,9 +7,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +24,7 @@
 #include "number_text.h"
 #include "query.h"
 #include "record_line.h"
+#include "shared_texts.h"
 #include "staff_info.h"
 
 namespace {
@@ -192,7 +197,7 @@ void SearchByName(benchmark::State& state) {
     reg.staffs[static_cast<std::size_t>(i)] = r;
   }
   reg.count = max_staffs;
-  query q{3, 0, {}, true, 0};
+  query q{search_mode::name, 0, {}, true, 0};
   set_field(q.text, "N8999");
   q.text_size = 5;
   for (auto _ : state) {
@@ -226,6 +231,250 @@ void DisplayBlock(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * records);
 }
 BENCHMARK(DisplayBlock);
+
+// Each fast path of the programs against what it stands in for, as pairs that bench/gains.py
+// turns into the table of bench/README.md: "gain/<path>/fast" is the programs' own code,
+// "gain/<path>/plain" the obvious code it replaced, on the same input. A plain variant that
+// gives other bytes than the fast one stops the benchmark before it is timed.
+
+// What a pass writes through a console, read back from an in-memory file.
+template <typename Pass>
+std::string written_by(Pass pass) {
+  const int fd = ::memfd_create("written", MFD_CLOEXEC);
+  {
+    console con(STDIN_FILENO, fd);
+    pass(con);
+    con.flush();
+  }
+  std::string bytes(static_cast<std::size_t>(::lseek(fd, 0, SEEK_CUR)), '\0');
+  if (::pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("cannot read back what was written");
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void same_or_stop(benchmark::State& state, const std::string& fast, const std::string& plain) {
+  if (fast != plain) state.SkipWithError("the plain variant gives other bytes than the fast one");
+}
+
+// console::put out of line: the call the inline put spares, with the same copy behind it.
+[[gnu::noinline]] void put_called(console& con, std::string_view bytes) { con.put(bytes); }
+
+// The display block as staff_look writes it, every piece of text through put_called.
+void display_called(console& con, std::span<const staff_info> staffs) {
+  for (const staff_info& r : staffs) {
+    put_called(con, label_number);
+    con.put_int(r.number);
+    put_called(con, line_end);
+    put_called(con, label_name);
+    put_called(con, field_text(r.name));
+    put_called(con, line_end);
+    put_called(con, label_sex);
+    put_called(con, field_text(r.sex));
+    put_called(con, line_end);
+    put_called(con, label_age);
+    con.put_int(r.age);
+    put_called(con, line_end);
+    put_called(con, label_education);
+    put_called(con, field_text(r.education));
+    put_called(con, line_end);
+    put_called(con, label_wage);
+    con.put_fixed6(r.wage);
+    put_called(con, line_end);
+    put_called(con, label_address);
+    put_called(con, field_text(r.address));
+    put_called(con, line_end);
+    put_called(con, label_phone);
+    con.put_int(r.phone);
+    put_called(con, line_end);
+  }
+}
+
+std::vector<staff_info> sample_records(std::int32_t n) {
+  std::vector<staff_info> staffs;
+  staffs.reserve(static_cast<std::size_t>(n));
+  for (std::int32_t i = 0; i < n; ++i) staffs.push_back(sample_record(100001 + i));
+  return staffs;
+}
+
+template <bool fast>
+void GainInlinePut(benchmark::State& state) {
+  const std::vector<staff_info> staffs = sample_records(1000);
+  const auto fast_pass = [&](console& con) { staff_look(con, staffs, /*end=*/1000, /*start=*/0); };
+  const auto plain_pass = [&](console& con) { display_called(con, staffs); };
+  same_or_stop(state, written_by(fast_pass), written_by(plain_pass));
+  console con(STDIN_FILENO, dev_null());
+  for (auto _ : state) {
+    if constexpr (fast) {
+      fast_pass(con);
+    } else {
+      plain_pass(con);
+    }
+    con.flush();
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(GainInlinePut<true>)->Name("gain/inline_put/fast");
+BENCHMARK(GainInlinePut<false>)->Name("gain/inline_put/plain");
+
+// A line of padded columns the obvious way, into a buffer as wide as column_line's: each
+// value as text, then as many spaces as its column still wants, before it or after it.
+std::size_t padded_columns(const staff_info& r, bool right, std::array<char, 512>& out) {
+  char* p = out.data();
+  const auto put = [&](std::size_t width, std::string_view value) {
+    const std::size_t pad = value.size() < width ? width - value.size() : 0;
+    if (right) p = std::fill_n(p, pad, ' ');
+    p = std::copy(value.begin(), value.end(), p);
+    if (!right) p = std::fill_n(p, pad, ' ');
+  };
+  put(16, int_text(r.number).view());
+  put(16, field_text(r.name));
+  put(10, field_text(r.sex));
+  put(10, int_text(r.age).view());
+  put(30, field_text(r.education));
+  put(15, fixed6_text(r.wage).view());
+  put(30, field_text(r.address));
+  put(15, int_text(r.phone).view());
+  *p++ = '\n';
+  return static_cast<std::size_t>(p - out.data());
+}
+
+std::string padded_columns(const staff_info& r, bool right) {
+  std::array<char, 512> out;
+  return {out.data(), padded_columns(r, right, out)};
+}
+
+template <bool fast>
+void GainColumnCopies(benchmark::State& state) {
+  const staff_info r = sample_record(100001);
+  same_or_stop(state, std::string(listing_row(r).view()), padded_columns(r, false));
+  same_or_stop(state, record_line(r), padded_columns(r, true));
+  for (auto _ : state) {
+    if constexpr (fast) {
+      benchmark::DoNotOptimize(listing_row(r));
+    } else {
+      std::array<char, 512> out;
+      benchmark::DoNotOptimize(padded_columns(r, false, out));
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(GainColumnCopies<true>)->Name("gain/column_copies/fast");
+BENCHMARK(GainColumnCopies<false>)->Name("gain/column_copies/plain");
+
+// Wages as the data file holds them, one numeral each.
+std::vector<std::string> wage_numerals() {
+  std::vector<std::string> numerals;
+  for (int i = 0; i < 1000; ++i) numerals.emplace_back(fixed6_text(2000 + i * 37.01).view());
+  return numerals;
+}
+
+template <bool fast>
+void GainShortDecimal(benchmark::State& state) {
+  const std::vector<std::string> numerals = wage_numerals();
+  for (const std::string& n : numerals) {
+    if (short_decimal_value(n) != std::strtod(n.c_str(), nullptr)) {
+      state.SkipWithError("short_decimal_value differs from strtod");
+    }
+  }
+  for (auto _ : state) {
+    for (const std::string& n : numerals) {
+      if constexpr (fast) {
+        benchmark::DoNotOptimize(short_decimal_value(n));
+      } else {
+        benchmark::DoNotOptimize(std::strtod(n.c_str(), nullptr));
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numerals.size()));
+}
+BENCHMARK(GainShortDecimal<true>)->Name("gain/short_decimal/fast");
+BENCHMARK(GainShortDecimal<false>)->Name("gain/short_decimal/plain");
+
+number_text fixed6_by_to_chars(double value) {
+  number_text t;
+  auto end = std::to_chars(t.chars.data(), t.chars.data() + t.chars.size(), value,
+                           std::chars_format::fixed, 6)
+                 .ptr;
+  t.size = static_cast<std::size_t>(end - t.chars.data());
+  return t;
+}
+
+template <bool fast>
+void GainFixed6Integers(benchmark::State& state) {
+  std::vector<double> wages;
+  for (int i = 0; i < 1000; ++i) wages.push_back(2000 + i * 37.01);
+  for (const double w : wages) {
+    if (fixed6_text(w).view() != fixed6_by_to_chars(w).view()) {
+      state.SkipWithError("fixed6_text differs from to_chars");
+    }
+  }
+  for (auto _ : state) {
+    for (const double w : wages) {
+      if constexpr (fast) {
+        benchmark::DoNotOptimize(fixed6_text(w));
+      } else {
+        benchmark::DoNotOptimize(fixed6_by_to_chars(w));
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(wages.size()));
+}
+BENCHMARK(GainFixed6Integers<true>)->Name("gain/fixed6_integers/fast");
+BENCHMARK(GainFixed6Integers<false>)->Name("gain/fixed6_integers/plain");
+
+// A full register whose names are N0 .. N8999, and a search for the last of them.
+const staff_register& named_register() {
+  static staff_register reg = [] {
+    staff_register r{};
+    for (std::int32_t i = 0; i < max_staffs; ++i) {
+      staff_info s = sample_record(100001 + i);
+      std::array<char, 16> name{'N'};
+      const char* end = std::to_chars(name.data() + 1, name.data() + name.size(), i).ptr;
+      set_field(s.name, std::string_view(name.data(), end));
+      r.staffs[static_cast<std::size_t>(i)] = s;
+    }
+    r.count = max_staffs;
+    return r;
+  }();
+  return reg;
+}
+
+// The search's comparison as one memcmp of the text and its terminating zero, out of line as
+// matches is for the search's loop.
+[[gnu::noinline]] bool same_name_by_memcmp(const query& q, const staff_info& record) {
+  return q.text_fits && q.text_size < record.name.size() &&
+         std::memcmp(record.name.data(), q.text.data(), q.text_size + 1) == 0;
+}
+
+template <bool fast>
+void GainWordCompare(benchmark::State& state) {
+  const staff_register& reg = named_register();
+  query q{search_mode::name, 0, {}, true, 0};
+  set_field(q.text, "N8999");
+  q.text_size = 5;
+  for (std::int32_t i = 0; i < reg.count; ++i) {
+    const staff_info& r = reg.staffs[static_cast<std::size_t>(i)];
+    if (matches(q, r) != same_name_by_memcmp(q, r)) state.SkipWithError("the matches differ");
+  }
+  for (auto _ : state) {
+    int found = 0;
+    for (std::int32_t i = 0; i < reg.count; ++i) {
+      const staff_info& r = reg.staffs[static_cast<std::size_t>(i)];
+      if constexpr (fast) {
+        found += matches(q, r);
+      } else {
+        found += same_name_by_memcmp(q, r);
+      }
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations() * max_staffs);
+}
+BENCHMARK(GainWordCompare<true>)->Name("gain/word_compare/fast");
+BENCHMARK(GainWordCompare<false>)->Name("gain/word_compare/plain");
 
 }  // namespace
 

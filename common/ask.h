@@ -15,6 +15,13 @@
 // stays pending.
 std::int32_t ask_int(console& con, std::string_view prompt);
 double ask_wage(console& con, std::string_view prompt);
+// Prints a menu and reads the clerk's choice as ask_int does, as the enumeration of the
+// menu's choices (choices.h). Any number typed is taken; a switch over it has a default.
+template <typename Choice>
+Choice ask_choice(console& con, std::string_view menu) {
+  return static_cast<Choice>(ask_int(con, menu));
+}
+
 // Reads a line into the field; a line that does not fit is refused with the complaint for
 // the field's capacity, not cut.
 void ask_text(console& con, std::string_view prompt, std::span<char> field,

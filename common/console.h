@@ -71,8 +71,7 @@ class console {
   char read_char();
 
   // Inline, so that a label of known length is copied without a call: the display block puts
-  // two dozen short pieces for every record, and takes 58% less time so than with put out of
-  // line (a session of 9000 records a quarter less).
+  // two dozen short pieces for every record (bench/README.md has the measure).
   void put(std::string_view bytes) {
     if (bytes.size() > out_.size() - out_len_) {
       put_overflowing(bytes);

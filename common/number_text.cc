@@ -16,9 +16,8 @@ constexpr int min_fast_exponent = -120;
 // The six-decimal text exactly as printf rounds it (to nearest, ties to even), in integers:
 // the count of millionths is mantissa * 10^6 shifted right by -exponent, and the bits
 // shifted out decide the rounding. False outside the range above. Every displayed or listed
-// record has a wage: measured against to_chars alone, a wage text takes a quarter of the
-// time, the display block of 1000 records a third less and the listing of 200 000 lines
-// 18% less.
+// record has a wage, and this is cheaper than to_chars's general conversion (bench/README.md
+// has the measure).
 bool fixed6_in_integers(double value, number_text& t) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);

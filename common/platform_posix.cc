@@ -205,7 +205,9 @@ std::size_t gbk_to_utf8(std::string_view gbk, std::string& utf8) {
     if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
       // A byte no character begins with, or a lead byte whose trail is missing.
       utf8 += replacement;
-      ++bad, ++in, --in_left;
+      ++bad;
+      ++in;
+      --in_left;
     }
   }
   return bad;

@@ -47,5 +47,8 @@ void utf8_from_gbk::learn(step& s, const unsigned char* p) {
   s = alone_[p[0]];
   if ((s[3] & bad_bit) == 0) return;
   const step pair = ask({reinterpret_cast<const char*>(p), 2});
-  if ((pair[3] & bad_bit) == 0) s = pair, s[3] = static_cast<char>(s[3] | two_bit);
+  if ((pair[3] & bad_bit) == 0) {
+    s = pair;
+    s[3] = static_cast<char>(s[3] | two_bit);
+  }
 }

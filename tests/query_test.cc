@@ -37,7 +37,7 @@ TEST(QueryMatches, AgreesWithComparingTheTexts) {
     const std::string& own = by_name ? name : education;
     std::string text = some_text(education_capacity - 1, rng);
     if (rng() % 3 == 0) text = own.substr(0, own.size() - rng() % 2 * (own.empty() ? 0 : 1));
-    query q{by_name ? 3 : 1, 0, {}, true, text.size()};
+    query q{by_name ? search_mode::name : search_mode::education, 0, {}, true, text.size()};
     fill_text(q.text, text, rng);
     const bool expected = (by_name ? name : education) == text;
     ASSERT_EQ(matches(q, record), expected)

@@ -1,9 +1,10 @@
 // staff_v1, the first edition of the staff register: batches of records in memory only.
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "ask.h"
+#include "choices.h"
+#include "field.h"
 #include "program.h"
 #include "v1_staff_info.h"
 #include "v1_texts.h"
@@ -13,12 +14,6 @@ namespace {
 // The register of this run: static, so every slot starts zero-filled. Nothing is ever
 // saved.
 staff_register staffs;
-
-// The text a field holds, up to its terminating zero byte.
-template <std::size_t N>
-std::string_view field_text(const std::array<char, N>& field) {
-  return {field.data(), strnlen(field.data(), N)};
-}
 
 // The byte dropped after the staff number, the age and the wage is normally its line end,
 // so the text that follows starts on a fresh line; anything typed right after the number
@@ -42,26 +37,36 @@ void staff_new(console& con, staff_register& reg, std::int32_t n) {
   for (std::int32_t i = 0; i < n; ++i) enter_record(con, reg[static_cast<std::size_t>(i)]);
 }
 
+void put_line(console& con, std::int32_t value) {
+  con.put_int(value);
+  con.put(line_end);
+}
+
+void put_line(console& con, std::string_view text) {
+  con.put(text);
+  con.put(line_end);
+}
+
 // Eight unlabelled lines per record, nothing between records.
 void staff_look(console& con, const staff_register& reg, std::int32_t n) {
   n = std::min(n, max_staffs);  // never past the table
   for (std::int32_t i = 0; i < n; ++i) {
     const staff_info& r = reg[static_cast<std::size_t>(i)];
-    con.put_int(r.number), con.put(line_end);
-    con.put(field_text(r.name)), con.put(line_end);
-    con.put(field_text(r.sex)), con.put(line_end);
-    con.put_int(r.age), con.put(line_end);
-    con.put(field_text(r.education)), con.put(line_end);
-    con.put_int(r.wage), con.put(line_end);
-    con.put(field_text(r.address)), con.put(line_end);
-    con.put_int(r.phone), con.put(line_end);
+    put_line(con, r.number);
+    put_line(con, field_text(r.name));
+    put_line(con, field_text(r.sex));
+    put_line(con, r.age);
+    put_line(con, field_text(r.education));
+    put_line(con, r.wage);
+    put_line(con, field_text(r.address));
+    put_line(con, r.phone);
   }
 }
 
 // This edition only asks the first question of a search; no record is examined, and
 // nothing is read after it.
-void staff_search(console& con, const staff_register& /*reg*/, std::int32_t mode) {
-  if (mode == 1) con.put(prompt_search_education);
+void staff_search(console& con, const staff_register& /*reg*/, search_mode mode) {
+  if (mode == search_mode::education) con.put(prompt_search_education);
 }
 
 // A batch larger than the register is refused whole, so the last batch size never claims
@@ -82,7 +87,7 @@ void dialogue(console& con) {
     switch (ask_int(con, menu)) {
       case 1: take_batch(con, staffs, last_batch); break;
       case 2: staff_look(con, staffs, last_batch); break;
-      case 3: staff_search(con, staffs, ask_int(con, menu_search_mode)); break;
+      case 3: staff_search(con, staffs, ask_choice<search_mode>(con, menu_search_mode)); break;
       case 4: ask_int(con, menu_action); break;  // read, but this edition changes nothing
       case 0: return;
       default: break;  // any other choice brings the menu back

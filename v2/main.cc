@@ -1,5 +1,6 @@
 // staff_v2, the second edition of the staff register.
 #include "ask.h"
+#include "choices.h"
 #include "display.h"
 #include "program.h"
 #include "staff_v2.h"
@@ -16,8 +17,10 @@ void dialogue(console& con) {
     switch (ask_int(con, menu)) {
       case 1: staff_new(con, reg, ask_int(con, prompt_batch_size)); break;
       case 2: staff_look(con, reg.staffs, /*end=*/reg.count, /*start=*/0); break;
-      case 3: staff_search(con, reg, ask_int(con, menu_search_mode)); break;  // shown, not used
-      case 4: staff_DELandMOD(con, reg, ask_int(con, menu_action)); break;
+      case 3:
+        staff_search(con, reg, ask_choice<search_mode>(con, menu_search_mode));
+        break;  // shown, not used
+      case 4: staff_DELandMOD(con, reg, ask_choice<action>(con, menu_action)); break;
       case 0: return;
       default: break;  // 5 and every other choice bring the menu back
     }

@@ -4,7 +4,7 @@
 #include "v2_texts.h"
 
 std::optional<std::int32_t> staff_search(console& con, const staff_register& reg,
-                                         std::int32_t mode) {
+                                         search_mode mode) {
   const std::optional<query> q = ask_query(con, mode);
   if (!q) return std::nullopt;  // no prompt, no search, and no "not found" either
   for (std::int32_t i = 0; i < reg.count; ++i) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "choices.h"
 #include "console.h"
 #include "staff_info.h"
 
@@ -11,8 +12,7 @@
 void staff_new(console& con, staff_register& reg, std::int32_t n);
 // Option 3: shows the first held record whose field equals what the clerk types and returns
 // its slot; no slot when nothing matches or the mode names no field.
-std::optional<std::int32_t> staff_search(console& con, const staff_register& reg,
-                                         std::int32_t mode);
-// Option 4: find by staff number or name, confirm, then delete (action 1) or modify
-// (action 2) the record found. The clerk never handles a slot index.
-void staff_DELandMOD(console& con, staff_register& reg, std::int32_t action);
+std::optional<std::int32_t> staff_search(console& con, const staff_register& reg, search_mode mode);
+// Option 4: find by staff number or name, confirm, then delete or modify the record
+// found. The clerk never handles a slot index.
+void staff_DELandMOD(console& con, staff_register& reg, action act);

@@ -1,5 +1,6 @@
 // staff_v3, the full edition of the staff register.
 #include "ask.h"
+#include "choices.h"
 #include "display.h"
 #include "program.h"
 #include "staff_v3.h"
@@ -16,8 +17,8 @@ void dialogue(console& con) {
     switch (ask_int(con, menu)) {
       case 1: staff_new(con, reg, ask_int(con, prompt_batch_size)); break;
       case 2: staff_look(con, reg.staffs, /*end=*/reg.count, /*start=*/0); break;
-      case 3: staff_search(con, reg, ask_int(con, menu_search_mode)); break;
-      case 4: staff_DELandMOD(con, reg, ask_int(con, menu_action)); break;
+      case 3: staff_search(con, reg, ask_choice<search_mode>(con, menu_search_mode)); break;
+      case 4: staff_DELandMOD(con, reg, ask_choice<action>(con, menu_action)); break;
       case 5: staff_show(con, reg); break;
       case 0: return;
       default: break;  // any other choice brings the menu back

@@ -6,15 +6,34 @@
 
 namespace {
 
+// One line of the block: its label, the value, the line end.
+void show_line(console& con, std::string_view label, std::int32_t value) {
+  con.put(label);
+  con.put_int(value);
+  con.put(line_end);
+}
+
+void show_line(console& con, std::string_view label, std::string_view text) {
+  con.put(label);
+  con.put(text);
+  con.put(line_end);
+}
+
+void show_wage(console& con, double wage) {
+  con.put(label_wage);
+  con.put_fixed6(wage);
+  con.put(line_end);
+}
+
 void show_record(console& con, const staff_info& r) {
-  con.put(label_number), con.put_int(r.number), con.put(line_end);
-  con.put(label_name), con.put(field_text(r.name)), con.put(line_end);
-  con.put(label_sex), con.put(field_text(r.sex)), con.put(line_end);
-  con.put(label_age), con.put_int(r.age), con.put(line_end);
-  con.put(label_education), con.put(field_text(r.education)), con.put(line_end);
-  con.put(label_wage), con.put_fixed6(r.wage), con.put(line_end);
-  con.put(label_address), con.put(field_text(r.address)), con.put(line_end);
-  con.put(label_phone), con.put_int(r.phone), con.put(line_end);
+  show_line(con, label_number, r.number);
+  show_line(con, label_name, field_text(r.name));
+  show_line(con, label_sex, field_text(r.sex));
+  show_line(con, label_age, r.age);
+  show_line(con, label_education, field_text(r.education));
+  show_wage(con, r.wage);
+  show_line(con, label_address, field_text(r.address));
+  show_line(con, label_phone, r.phone);
 }
 
 }  // namespace

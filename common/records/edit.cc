@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ask.h"
+#include "choices.h"
 #include "display.h"
 #include "shared_texts.h"
 
@@ -13,19 +14,32 @@ void delete_record(console& con, staff_register& reg, std::int32_t k) {
   staff_look(con, reg.staffs, /*end=*/reg.count, /*start=*/0);
 }
 
+namespace {
+
+// The byte dropped first is the field choice's line end, so the text is read from the next
+// line (or, typed on the choice's line after one separating byte, from there).
+template <std::size_t N>
+void ask_text_after_choice(console& con, std::string_view prompt, std::array<char, N>& field) {
+  con.drop_char();
+  ask_text(con, prompt, field);
+}
+
+}  // namespace
+
 void modify_record(console& con, staff_info& record) {
-  // For a text field the byte dropped first is the field choice's line end.
   for (;;) {
-    switch (ask_int(con, menu_field)) {
-      case 1: record.number = ask_int(con, prompt_number); break;
-      case 2: con.drop_char(), ask_text(con, prompt_name, record.name); break;
-      case 3: con.drop_char(), ask_text(con, prompt_sex, record.sex); break;
-      case 4: record.age = ask_int(con, prompt_age); break;
-      case 5: con.drop_char(), ask_text(con, prompt_education, record.education); break;
-      case 6: record.wage = ask_wage(con, prompt_wage); break;
-      case 7: con.drop_char(), ask_text(con, prompt_address, record.address); break;
-      case 8: record.phone = ask_int(con, prompt_phone); break;
-      case 9: return;
+    switch (ask_choice<field_choice>(con, menu_field)) {
+      case field_choice::number: record.number = ask_int(con, prompt_number); break;
+      case field_choice::name: ask_text_after_choice(con, prompt_name, record.name); break;
+      case field_choice::sex: ask_text_after_choice(con, prompt_sex, record.sex); break;
+      case field_choice::age: record.age = ask_int(con, prompt_age); break;
+      case field_choice::education:
+        ask_text_after_choice(con, prompt_education, record.education);
+        break;
+      case field_choice::wage: record.wage = ask_wage(con, prompt_wage); break;
+      case field_choice::address: ask_text_after_choice(con, prompt_address, record.address); break;
+      case field_choice::phone: record.phone = ask_int(con, prompt_phone); break;
+      case field_choice::finish: return;
       default: break;  // names no field: the menu again
     }
   }

@@ -20,8 +20,8 @@ void read_search_text(console& con, std::string_view prompt, std::size_t capacit
 // Equal bytes up to and including the query's terminating zero mean equal texts. A search
 // runs this over every held record: the first eight bytes (every searched field has at least
 // that many) are compared as one word, and only a record that agrees there is compared
-// further. Measured against one memcmp of the whole text, a search of a full register takes
-// 63% less time (a session of 9000 records and 600 searches 17% less).
+// further, so most records of a register cost one load and one comparison, not a memcmp
+// call (bench/README.md has the measure).
 template <std::size_t N>
 bool same_text(const query& q, const std::array<char, N>& field) {
   static_assert(N >= sizeof(std::uint64_t));
@@ -43,12 +43,14 @@ bool same_text(const query& q, const std::array<char, N>& field) {
 
 }  // namespace
 
-std::optional<query> ask_query(console& con, std::int32_t mode) {
+std::optional<query> ask_query(console& con, search_mode mode) {
   query q{mode, 0, {}, true, 0};
   switch (mode) {
-    case 1: read_search_text(con, prompt_search_education, education_capacity, q); break;
-    case 2: q.number = ask_int(con, prompt_search_number); break;
-    case 3: read_search_text(con, prompt_search_name, name_capacity, q); break;
+    case search_mode::education:
+      read_search_text(con, prompt_search_education, education_capacity, q);
+      break;
+    case search_mode::number: q.number = ask_int(con, prompt_search_number); break;
+    case search_mode::name: read_search_text(con, prompt_search_name, name_capacity, q); break;
     default: return std::nullopt;
   }
   return q;
@@ -56,9 +58,9 @@ std::optional<query> ask_query(console& con, std::int32_t mode) {
 
 bool matches(const query& q, const staff_info& record) {
   switch (q.mode) {
-    case 1: return q.text_fits && same_text(q, record.education);
-    case 2: return record.number == q.number;
-    case 3: return q.text_fits && same_text(q, record.name);
+    case search_mode::education: return q.text_fits && same_text(q, record.education);
+    case search_mode::number: return record.number == q.number;
+    case search_mode::name: return q.text_fits && same_text(q, record.name);
     default: return false;
   }
 }

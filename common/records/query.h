@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "choices.h"
 #include "console.h"
 #include "staff_info.h"
 
 struct query {
-  std::int32_t mode;  // 1 education, 2 staff number, 3 name
+  search_mode mode;
   std::int32_t number;
   std::array<char, education_capacity> text;  // large enough for every searched field
   bool text_fits;         // a text too long for the field (or holding a zero byte) matches nothing
@@ -19,7 +20,7 @@ struct query {
 };
 
 // Prints the mode's prompt and reads what to look for; nothing at all for other modes.
-std::optional<query> ask_query(console& con, std::int32_t mode);
+std::optional<query> ask_query(console& con, search_mode mode);
 
 // Whole-text, byte-for-byte equality, or equal staff numbers.
 bool matches(const query& q, const staff_info& record);

@@ -25,31 +25,6 @@ column_line columns(const staff_info& r, align a) {
   return line;
 }
 
-// A numeral of at most 15 digits and no exponent is its digits, an exact double, divided by a
-// power of ten, another: the one division rounds to the nearest double, as strtod does. Every
-// wage the data file holds is such a numeral; measured against strtod alone, this takes 40%
-// off reading record lines and a quarter off the listing of 200 000 lines.
-constexpr std::size_t max_exact_digits = 15;
-
-double short_decimal_value(std::string_view numeral) {
-  constexpr double powers_of_ten[max_exact_digits + 1] = {
-      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const bool negative = numeral.front() == '-';
-  std::int64_t digits = 0;
-  std::size_t decimals = 0;
-  bool point = false;
-  for (const char c : numeral) {
-    if (is_digit(c)) {
-      digits = digits * 10 + (c - '0');
-      decimals += point;
-    } else if (c == '.') {
-      point = true;
-    }
-  }
-  const double magnitude = static_cast<double>(digits) / powers_of_ten[decimals];
-  return negative ? -magnitude : magnitude;
-}
-
 constexpr std::size_t buffer_size = std::size_t{1} << 16;
 
 }  // namespace

@@ -23,9 +23,9 @@ enum class align { left, right };
 // filled with spaces to at least its column's width. Every column is written with copies of
 // known size: a run of spaces wider than any column's fill, and the value's whole field (or
 // the longest integer) over it, the bytes copied past the value then overwritten by the
-// spaces that follow. Measured against filling each column to its width value by value, a
-// listing row takes 59% less time, a record line 44% less, the listing of 200 000 lines 16%
-// to 23% less.
+// spaces that follow. Every listed row and every filed record is put together here, and
+// copies of a known size cost less than filling each column to its width value by value
+// (bench/README.md has the measure).
 class column_line {
  public:
   template <std::size_t N>

@@ -1,12 +1,11 @@
 // The staff record and the register that the second and full editions keep in memory.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <string_view>
+
+#include "field.h"
 
 // Capacities count the terminating zero byte, so a name holds at most 15 bytes of text
 // (seven Chinese characters and one more single-byte character).
@@ -36,17 +35,3 @@ struct staff_register {
   std::array<staff_info, max_staffs> staffs;
   std::int32_t count;
 };
-
-// The text a field holds, up to its terminating zero byte.
-template <std::size_t N>
-std::string_view field_text(const std::array<char, N>& field) {
-  return {field.data(), strnlen(field.data(), N)};
-}
-
-// Stores text that the caller has already checked to fit (at most N - 1 bytes).
-template <std::size_t N>
-void set_field(std::array<char, N>& field, std::string_view text) {
-  const std::size_t n = std::min(text.size(), N - 1);
-  std::memcpy(field.data(), text.data(), n);
-  std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), '\0');
-}
