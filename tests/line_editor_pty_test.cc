@@ -20,6 +20,7 @@
 
 #include "harness.h"
 #include "launcher.h"
+#include "platform.h"
 #include "pty_screen.h"
 
 namespace {
@@ -48,12 +49,19 @@ constexpr const char* no_editor_on_windows =
 
 enum class screen_kind { terminal, broken_pipe };
 
+// What the clerk's terminal speaks: GBK with no locale to say so (LC_ALL=C), UTF-8 by its
+// locale (LC_ALL=C.UTF-8), or UTF-8 with staff_v3 under luit, which gives the program a GBK
+// terminal of its own (and the program is told so by the variable that forces GBK).
+enum class speaks { gbk, utf8, utf8_through_luit };
+
 // staff_v3 on a pseudo-terminal of 100 columns, as a shell's job (so that Ctrl-Z stops it),
-// or under luit, which gives it a GBK terminal of its own and speaks UTF-8 on ours.
+// or under luit.
 class clerk_terminal {
  public:
-  clerk_terminal(const fs::path& dir, bool luit = false, screen_kind screen = screen_kind::terminal)
-      : luit_(luit) {
+  explicit clerk_terminal(const fs::path& dir, speaks encoding = speaks::gbk,
+                          screen_kind screen = screen_kind::terminal)
+      : luit_(encoding == speaks::utf8_through_luit), gbk_(encoding == speaks::gbk) {
+    const bool luit = luit_;
     winsize size{};
     size.ws_row = 24;
     size.ws_col = 100;
@@ -74,10 +82,14 @@ class clerk_terminal {
       std::ofstream(program) << "#!/bin/sh\nexec luit -encoding GBK " << STAFF_V3 << "\n";
       fs::permissions(program, fs::perms::owner_all);
     }
+    std::vector<std::string> environment;
+    if (luit) environment.push_back(std::string(platform::force_gbk_variable) + "=1");
     program_.emplace(program, launch_options{.dir = dir,
                                              .streams = {slave_, out, slave_},
                                              .controlling_terminal = true,
-                                             .as_job = !luit});
+                                             .as_job = !luit,
+                                             .locale = gbk_ ? "C" : "C.UTF-8",
+                                             .environment = environment});
     if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
     if (luit) luit_script_ = program;
   }
@@ -91,7 +103,7 @@ class clerk_terminal {
 
   // Waits until the screen shows the text after what was seen so far.
   bool shows(const std::string& utf8) {
-    const std::string wanted = luit_ ? utf8 : gbk(utf8);
+    const std::string wanted = gbk_ ? gbk(utf8) : utf8;
     return screen_.shows(master_, wanted);
   }
   // Waits until the program waits for a line with the terminal taking keys one by one: keys
@@ -103,7 +115,7 @@ class clerk_terminal {
     });
   }
   void type(const std::string& utf8) {
-    const std::string bytes = luit_ ? utf8 : gbk(utf8);
+    const std::string bytes = gbk_ ? gbk(utf8) : utf8;
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   // The prompt, then the keys once the program waits for them.
@@ -134,7 +146,7 @@ class clerk_terminal {
     return paren != std::string::npos && stat.compare(paren, 3, ") T") == 0;
   }
   int wait_exit() { return program_->wait().status; }
-  std::string screen() const { return luit_ ? screen_.bytes() : readable(screen_.bytes()); }
+  std::string screen() const { return gbk_ ? readable(screen_.bytes()) : screen_.bytes(); }
 
  private:
   // The settings of the terminal the program reads: ours, or the one luit made for it.
@@ -160,6 +172,7 @@ class clerk_terminal {
   }
 
   bool luit_;
+  bool gbk_;
   int master_ = -1;
   int slave_ = -1;
   termios before_{};
@@ -279,7 +292,7 @@ TEST(LineEditorTerminal, EraseUnderLuitFromAUtf8Terminal) {
       << "luit needs the font encodings (package xfonts-encodings) to speak GBK";
   work_dir dir("staff-editor");
   {
-    clerk_terminal t(dir.path(), /*luit=*/true);
+    clerk_terminal t(dir.path(), speaks::utf8_through_luit);
     enter_record(t, "张王\x7f三\n");
     EXPECT_EQ(t.wait_exit(), 0);
   }
@@ -316,7 +329,7 @@ TEST_P(TerminalSettings, AreThoseBeforeTheProgramStarted) {
   setrlimit(RLIMIT_CORE, &no_core);  // the quit key dumps core otherwise
   work_dir dir("staff-editor");
   {
-    clerk_terminal t(dir.path(), false, c.screen);
+    clerk_terminal t(dir.path(), speaks::gbk, c.screen);
     if (c.screen == screen_kind::terminal) {
       ASSERT_TRUE(t.answer("退出请按：0", c.keys)) << t.screen();
       ASSERT_TRUE(t.shows(c.keys == "张" ? c.keys : ""));

@@ -8,13 +8,19 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform.h"
 
 namespace {
+
+// A GBK terminal, as the platform describes one.
+const terminal_text gbk_terminal{nullptr, [](std::string_view ch) {
+                                   return platform::char_columns(ch, platform::encoding::gbk);
+                                 }};
 
 // Everything the editor finishes from the keys, in order; "<end>" stands for the end of
 // input. Keys left after that are not fed.
 std::vector<std::string> lines_from(std::string_view keys, editing_keys settings = {}) {
-  line_editor e(settings);
+  line_editor e(settings, gbk_terminal);
   std::vector<std::string> lines;
   std::string screen;
   e.begin("", 80, screen);
@@ -66,7 +72,9 @@ const key_case key_cases[] = {
     {"LeftAtTheStartAndRightAtTheEndStay",
      left + gbk("张") + right + right + gbk("三\n"),
      {"张三"}},
-    {"CtrlArrowMovesLikeTheArrow", gbk("张三\x1b[1;5D李\n"), {"张李三"}},
+    {"ArrowsWithAModifierAreIgnored",
+     gbk("张三\x1b[1;5D\x1b[1;5A\x1b[1;2C\x1b[3;5~\x1bO5D李\n"),
+     {"张三李"}},
     {"ArrowsOfTheApplicationKeypad", gbk("张三\x1bOD李\x1bOC王\n"), {"张李三王"}},
     {"OtherEscapeSequencesNeverEnterTheLine",
      gbk("a\x1b[1;5P\x1b[15~\x1bOQ\x1b[200~b\x1b[201~\x1b[2~\x1b[6~c\n"),
@@ -180,7 +188,7 @@ struct drawn {
 // Types each key group in turn into a window of the given width and says what the row
 // shows after the last.
 drawn draw_in(std::size_t width, std::string_view prompt, const std::vector<std::string>& keys) {
-  line_editor e({});
+  line_editor e({}, gbk_terminal);
   std::string screen;
   row r;
   r.apply(gbk(prompt));
@@ -197,7 +205,7 @@ drawn draw_in(std::size_t width, std::string_view prompt, const std::vector<std:
 }
 
 TEST(LineEditorScreen, RedrawsTheRowFromTheLine) {
-  line_editor e({});
+  line_editor e({}, gbk_terminal);
   std::string screen;
   e.begin("", 80, screen);
   std::size_t used = 0;
@@ -238,7 +246,7 @@ TEST(LineEditorScreen, AWideLineScrollsAndTheCursorStaysInTheWindow) {
 }
 
 TEST(LineEditorScreen, APromptThatLeavesNoRoomGivesTheLineARowOfItsOwn) {
-  line_editor e({});
+  line_editor e({}, gbk_terminal);
   std::string screen;
   e.begin(gbk("请输入职工号："), 20, screen);
   EXPECT_EQ(screen, "\r\n");
@@ -250,7 +258,7 @@ TEST(LineEditorScreen, APromptThatLeavesNoRoomGivesTheLineARowOfItsOwn) {
 }
 
 TEST(LineEditorScreen, AResizedWindowKeepsTheCursorInIt) {
-  line_editor e({});
+  line_editor e({}, gbk_terminal);
   std::string screen;
   e.begin("", 80, screen);
   std::size_t used = 0;
