@@ -402,14 +402,14 @@ void on_ending_signal(int sig) {
   ::raise(sig);  // blocked until this handler returns, then it ends the program
 }
 
-// Returning with the default action in place: a fault comes again and ends the program, an
-// abort's signal is raised once more.
+// The signal is raised again with the default action in place, and ends the program once
+// the handler returns (a fault would come again by itself; a signal sent would not).
 void on_crash(int sig) {
   put_back_settings();
   struct sigaction act {};
   act.sa_handler = SIG_DFL;
   ::sigaction(sig, &act, nullptr);
-  if (sig == SIGABRT) ::raise(sig);
+  ::raise(sig);
 }
 
 void on_stop(int) {
@@ -480,13 +480,15 @@ bool writable(int fd) {
 }
 
 // Where the program's echo can go, when the input itself cannot be written (a terminal
-// opened read-only as standard input): standard output, or the controlling terminal, when
-// either is that same terminal.
+// opened read-only as standard input): standard output when it is that same terminal, or
+// else the terminal opened anew for writing by its name (the controlling terminal's name
+// when it is that one: /dev/tty itself would not show which device it is).
 int find_echo_fd(int fd, int out_fd, bool& opened) {
   opened = false;
   if (writable(fd)) return fd;
   if (writable(out_fd) && same_terminal(fd, out_fd)) return out_fd;
-  const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const char* name = ::ttyname(fd);
+  const int tty = name == nullptr ? -1 : ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (tty >= 0 && same_terminal(fd, tty)) {
     opened = true;
     return tty;
