@@ -137,15 +137,13 @@ void line_editor::decode_utf8(unsigned char c, bool& consumed) {
 // one more character (Alt with a key): each is taken whole. A byte that cannot continue the
 // sequence ends it and counts on its own.
 int line_editor::decode_sequence(unsigned char c, bool& consumed) {
-  const escape was = escape_;
-  if (was == escape::string || was == escape::string_escape) {
-    if (was == escape::string_escape && c != '\\') {
-      escape_ = escape::started;  // that ESC ended the string and begins a sequence itself
-      return decode_sequence(c, consumed);
-    }
+  escape was = escape_;
+  if (was == escape::string || (was == escape::string_escape && c == '\\')) {
     consumed = decode_string(c);
     return key_none;
   }
+  // an ESC in a string that is not its terminator ends it and begins a sequence itself
+  if (was == escape::string_escape) was = escape::started;
   if (was == escape::mouse) {
     if (--mouse_left_ == 0) escape_ = escape::none;
     return key_none;
