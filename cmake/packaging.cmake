@@ -88,9 +88,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "prints the data file as a table; staff_v2 and staff_v1 are the second\n"
        "and first editions. staff_export writes the data file as CSV.\n"
        "\n"
-       "The dialogue is written in GBK (code page 936). From a UTF-8 terminal,\n"
-       "run the programs under luit -encoding GBK (packages x11-utils and\n"
-       "xfonts-encodings).")
+       "The dialogue is written in GBK (code page 936). At a terminal the\n"
+       "programs speak the locale's character set: at a UTF-8 terminal they\n"
+       "show and take UTF-8 and keep GBK in the data file.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_GENERATOR DEB)
@@ -99,9 +99,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The library dependencies are read off the binaries by dpkg-shlibdeps (package dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# luit (x11-utils) and its GBK table (xfonts-encodings) are how a UTF-8 terminal reads the
-# dialogue: apt installs recommended packages unless told not to.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "x11-utils, xfonts-encodings")
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "gbk.h"
 #include "number_text.h"
 #include "numeral.h"
 #include "platform.h"
@@ -17,11 +18,41 @@ constexpr std::size_t max_numeral = 200;
 // More than any window is wide: a row this long has the editor start a row of its own.
 constexpr std::size_t max_row = 512;
 
+std::size_t gbk_columns(std::string_view ch) {
+  return platform::char_columns(ch, platform::encoding::gbk);
+}
+std::size_t utf8_columns(std::string_view ch) {
+  return platform::char_columns(ch, platform::encoding::utf8);
+}
+
+terminal_text text_at(platform::encoding e) {
+  if (e == platform::encoding::utf8) return {platform::utf8_char_to_gbk, utf8_columns};
+  return {nullptr, gbk_columns};
+}
+
 }  // namespace
 
-console::console(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
-  if (const auto keys = platform::editing_terminal(in_fd))
-    editor_.emplace(editing_keys{keys->erase, keys->kill, keys->word_erase, keys->end_of_input});
+// The terminal is taken before anything is shown, so that keys pasted right after the first
+// prompt already meet the editor's mode and not the kernel's line editing.
+console::console(int in_fd, int out_fd)
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      out_utf8_(platform::stream_encoding(out_fd) == platform::encoding::utf8) {
+  if (const auto keys = platform::editing_terminal(in_fd)) {
+    in_utf8_ = platform::stream_encoding(in_fd) == platform::encoding::utf8;
+    editor_.emplace(editing_keys{keys->erase, keys->kill, keys->word_erase, keys->end_of_input},
+                    text_at(platform::stream_encoding(in_fd)));
+    terminal_.emplace(in_fd, out_fd);
+  }
+}
+
+// A lead byte still held has lost its trail: it is shown as what it is, no character.
+console::~console() {
+  if (!out_lead_.empty()) {
+    out_utf8_bytes_.clear();
+    platform::gbk_to_utf8(out_lead_, out_utf8_bytes_);
+    platform::write_all(out_fd_, out_utf8_bytes_);
+  }
 }
 
 // Flush before blocking: a clerk (or a program driving us through pipes) must see the
@@ -46,7 +77,7 @@ bool console::flush_and_read() {
 // again after each batch, on the terminal itself as its own echo would be; only the finished
 // line, with its line end, enters the input buffer. Keys after it wait for the next line.
 bool console::fill_from_terminal() {
-  platform::raw_terminal terminal(in_fd_);
+  platform::raw_terminal& terminal = *terminal_;
   std::string screen;
   editor_->begin(row_, platform::terminal_width(in_fd_), screen);
   for (;;) {
@@ -54,7 +85,7 @@ bool console::fill_from_terminal() {
     const edit_state state = editor_->feed({keys_.data() + keys_pos_, keys_len_ - keys_pos_}, used);
     keys_pos_ += used;
     if (used > 0) editor_->draw(screen);
-    if (!screen.empty()) platform::write_all(in_fd_, screen);  // an echo lost is no failure
+    echo(screen);
     screen.clear();
     if (state == edit_state::line_done) break;
     if (state == edit_state::input_ended) {
@@ -250,7 +281,40 @@ void console::note_row(std::string_view written) {
 
 void console::flush() {
   if (editor_) note_row({out_.data(), out_len_});
-  const bool written = platform::write_all(out_fd_, {out_.data(), out_len_});
+  const bool written = write_out({out_.data(), out_len_});
   out_len_ = 0;  // what could not be shown is gone; don't try it again on the way out
   if (!written) throw output_failed{};
+}
+
+// At a UTF-8 screen the bytes go out converted, whole characters only: a lead byte at the
+// end waits for the trail byte the next flush begins with.
+bool console::write_out(std::string_view bytes) {
+  if (!out_utf8_) return platform::write_all(out_fd_, bytes);
+  std::string joined;
+  if (!out_lead_.empty()) {
+    joined = out_lead_;
+    joined += bytes;
+    bytes = joined;
+  }
+  std::size_t whole = 0;
+  while (whole < bytes.size() && whole + gbk::char_size(bytes, whole) <= bytes.size())
+    whole += gbk::char_size(bytes, whole);
+  out_lead_.assign(bytes.substr(whole));
+  out_utf8_bytes_.clear();
+  platform::gbk_to_utf8(bytes.substr(0, whole), out_utf8_bytes_);
+  return platform::write_all(out_fd_, out_utf8_bytes_);
+}
+
+// The editor's row, on the terminal itself as its own echo would be, in the terminal's
+// encoding. An echo lost is no failure; with nowhere to echo, the terminal echoes itself.
+void console::echo(const std::string& screen) {
+  const int fd = terminal_->echo_fd();
+  if (screen.empty() || fd < 0) return;
+  if (!in_utf8_) {
+    platform::write_all(fd, screen);
+    return;
+  }
+  std::string utf8;
+  platform::gbk_to_utf8(screen, utf8);
+  platform::write_all(fd, utf8);
 }

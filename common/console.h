@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "line_editor.h"
+#include "platform.h"
 
 enum class read_status {
   ok,
@@ -46,11 +47,14 @@ class before_wait {
 class console {
  public:
   // When the input is a terminal that edits lines byte by byte, lines are read through the
-  // line editor instead, so that they are made of whole characters; otherwise every byte is
-  // taken as it comes.
+  // line editor instead, so that they are made of whole characters, and the terminal is the
+  // editor's from here to the end of the run; otherwise every byte is taken as it comes. At
+  // a terminal that speaks UTF-8, what is shown there is converted from GBK and what is typed
+  // there to GBK; input and output are judged each on its own.
   console(int in_fd, int out_fd);
   console(const console&) = delete;
   console& operator=(const console&) = delete;
+  ~console();
 
   // Number input: skips white space (line ends included), then an optional sign and
   // digits. What follows the number stays pending.
@@ -94,9 +98,16 @@ class console {
   bool fill_from_terminal();
   void note_row(std::string_view written);
   void put_overflowing(std::string_view bytes);  // fills the buffer, flushes, goes on
+  bool write_out(std::string_view bytes);
+  void echo(const std::string& screen);
 
   int in_fd_;
   int out_fd_;
+  bool out_utf8_;
+  // At a UTF-8 screen: the lead byte of a character whose trail byte is still in the buffer,
+  // and the converted bytes of the last flush.
+  std::string out_lead_;
+  std::string out_utf8_bytes_;
   std::array<char, 1 << 16> in_{};
   std::size_t in_pos_ = 0;
   std::size_t in_len_ = 0;
@@ -107,6 +118,8 @@ class console {
   // At a terminal: the editor, the keys read but not yet taken by it, and what the screen
   // shows on the cursor's row, which the editor keeps in place as the prompt.
   std::optional<line_editor> editor_;
+  std::optional<platform::raw_terminal> terminal_;
+  bool in_utf8_ = false;
   std::array<char, 4096> keys_{};
   std::size_t keys_pos_ = 0;
   std::size_t keys_len_ = 0;

@@ -36,11 +36,19 @@ void line_editor::begin(std::string_view prompt, std::size_t width, std::string&
 // terminal wrap. A prompt that leaves too little room is given up: the line moves below it.
 void line_editor::resize(std::size_t width, std::string& screen) {
   width_ = width == 0 ? 80 : width;
-  if (!prompt_.empty() && prompt_.size() + 1 + min_room > width_) {
+  if (!prompt_.empty() && columns(prompt_) + 1 + min_room > width_) {
     prompt_.clear();
     screen += "\r\n";
   }
-  room_ = width_ - 1 - prompt_.size();
+  room_ = width_ - 1 - columns(prompt_);
+}
+
+// The columns of a run of GBK text on this terminal.
+std::size_t line_editor::columns(std::string_view text) const {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); i += gbk::char_size(text, i))
+    n += text_.columns(text.substr(i, gbk::char_size(text, i)));
+  return n;
 }
 
 edit_state line_editor::feed(std::string_view keys, std::size_t& used) {
@@ -64,7 +72,11 @@ int line_editor::decode(unsigned char c) {
     const int k = decode_sequence(c, consumed);
     if (consumed) return k;
   }
-  if (lead_ != 0) {
+  if (text_.to_gbk != nullptr) {
+    bool consumed = false;
+    decode_utf8(c, consumed);
+    if (consumed) return key_none;
+  } else if (lead_ != 0) {
     const char ch[] = {static_cast<char>(lead_), static_cast<char>(c)};
     lead_ = 0;
     if (gbk::is_trail(c)) {
@@ -77,23 +89,77 @@ int line_editor::decode(unsigned char c) {
     escape_ = escape::started;
     return key_none;
   }
-  if (gbk::is_lead(c)) {
+  if (text_.to_gbk == nullptr && gbk::is_lead(c)) {
     lead_ = c;
     return key_none;
   }
   return c;
 }
 
-// ESC [ parameters final, ESC O final, or ESC and one more character (Alt with a key): each
-// is taken whole. A byte that cannot continue the sequence ends it and counts on its own.
+// At a UTF-8 terminal: a character's bytes are gathered, then it enters the line in its GBK
+// form, or is refused with the bell when GBK has none, so that the line only ever holds GBK.
+// A byte that cannot go on with a character drops what was gathered and counts on its own.
+void line_editor::decode_utf8(unsigned char c, bool& consumed) {
+  if (utf8_size_ != 0) {
+    if ((c & 0xC0) == 0x80) {
+      consumed = true;
+      utf8_ += static_cast<char>(c);
+      if (utf8_.size() < utf8_size_) return;
+      std::string ch;
+      if (text_.to_gbk(utf8_, ch)) {
+        insert(ch);
+      } else {
+        bell_ = true;
+      }
+      utf8_.clear();
+      utf8_size_ = 0;
+      return;
+    }
+    utf8_.clear();
+    utf8_size_ = 0;
+    bell_ = true;
+  }
+  if (c < 0x80) return;
+  consumed = true;
+  utf8_size_ = c >= 0xC2 && c <= 0xDF   ? 2
+               : c >= 0xE0 && c <= 0xEF ? 3
+               : c >= 0xF0 && c <= 0xF4 ? 4
+                                        : 0;
+  if (utf8_size_ == 0) {
+    bell_ = true;  // a byte no UTF-8 character starts with
+    return;
+  }
+  utf8_.assign(1, static_cast<char>(c));
+}
+
+// ESC [ parameters final, ESC O final, a control string (ESC ], P, _, ^ or X up to its end),
+// a mouse report (ESC [ M and three bytes; ESC [ < ... M as any other sequence), or ESC and
+// one more character (Alt with a key): each is taken whole. A byte that cannot continue the
+// sequence ends it and counts on its own.
 int line_editor::decode_sequence(unsigned char c, bool& consumed) {
-  const escape was = escape_;
+  escape was = escape_;
+  if (was == escape::string || (was == escape::string_escape && c == '\\')) {
+    consumed = decode_string(c);
+    return key_none;
+  }
+  // an ESC in a string that is not its terminator ends it and begins a sequence itself
+  if (was == escape::string_escape) was = escape::started;
+  if (was == escape::mouse) {
+    if (--mouse_left_ == 0) escape_ = escape::none;
+    return key_none;
+  }
   escape_ = escape::none;
   if (was == escape::started) {
     if (c == '[' || c == 'O') {
       escape_ = c == '[' ? escape::csi : escape::ss3;
       parameter_ = 0;
       parameter_done_ = false;
+      any_parameter_ = false;
+      modified_ = false;
+      return key_none;
+    }
+    if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
+      escape_ = escape::string;
       return key_none;
     }
     consumed = is_printable(c);
@@ -101,16 +167,50 @@ int line_editor::decode_sequence(unsigned char c, bool& consumed) {
   }
   if (c >= 0x20 && c <= 0x3f) {  // parameters and intermediates: the sequence goes on
     escape_ = was;
-    if (c >= '0' && c <= '9' && !parameter_done_ && parameter_ < 1000)
-      parameter_ = parameter_ * 10 + (c - '0');
-    else
+    any_parameter_ = true;
+    if (c >= '0' && c <= '9' && !parameter_done_) {
+      if (parameter_ < 1000) parameter_ = parameter_ * 10 + (c - '0');
+    } else {
+      // a second parameter (a modifier), a private marker or an intermediate byte
+      if (parameter_done_ || c != ';') modified_ = true;
       parameter_done_ = true;
+    }
     return key_none;
   }
   if (c < 0x40 || c > 0x7e) {
     consumed = false;
     return key_none;
   }
+  if (was == escape::csi && c == 'M' && !any_parameter_) {
+    escape_ = escape::mouse;
+    mouse_left_ = 3;
+    return key_none;
+  }
+  return decode_final(was, c);
+}
+
+// A control string ends at BEL or ST (ESC \), or when CAN or SUB cancels it. A CR or LF ends
+// it too and is left to count as itself: a string begun by accident (Alt with ] or P) must
+// not swallow the Enter that follows. Returns whether the byte was the string's.
+bool line_editor::decode_string(unsigned char c) {
+  if (escape_ == escape::string_escape) {  // ESC \: the string terminator
+    escape_ = escape::none;
+    return true;
+  }
+  if (c == '\r' || c == '\n') {
+    escape_ = escape::none;
+    return false;
+  }
+  if (c == 0x07 || c == 0x18 || c == 0x1a) escape_ = escape::none;
+  if (c == 0x1b) escape_ = escape::string_escape;
+  return true;
+}
+
+// The key a finished sequence stands for. A key with a modifier (Ctrl, Alt or Shift with an
+// arrow, say) has no meaning here and is ignored rather than taken for the plain key.
+int line_editor::decode_final(escape was, unsigned char c) const {
+  if (modified_) return key_none;
+  if (c != '~' && parameter_ > 1) return key_none;
   switch (c) {
     case 'A': return key_up;
     case 'B': return key_down;
@@ -202,6 +302,8 @@ void line_editor::finish() {
   state_ = edit_state::line_done;
   escape_ = escape::none;
   lead_ = 0;
+  utf8_.clear();
+  utf8_size_ = 0;
   edits_.clear();
   recalled_ = 0;
   if (line_.empty() || (!history_.empty() && history_.back() == line_)) return;
@@ -211,22 +313,38 @@ void line_editor::finish() {
 
 // As linenoise does it: back to the start of the row, the prompt, the part of the line that
 // fits, erase the rest of the row, then step back to the cursor. The window moves only when
-// the cursor would leave it.
+// the cursor would leave it. Everything on the row is counted in columns, as the terminal
+// shows the characters.
 void line_editor::draw(std::string& screen) {
-  if (cursor_ < start_) start_ = cursor_;
-  if (cursor_ - start_ > room_) start_ = cursor_ - room_;
+  // where each character starts, and the columns before it
+  std::vector<std::size_t> at{0};
+  std::vector<std::size_t> col{0};
+  for (std::size_t i = 0; i < line_.size(); i = next(i)) {
+    at.push_back(next(i));
+    col.push_back(col.back() + text_.columns(std::string_view(line_).substr(i, next(i) - i)));
+  }
+  const std::size_t chars = at.size() - 1;
+  const auto index_of = [&at](std::size_t pos) {
+    return static_cast<std::size_t>(std::lower_bound(at.begin(), at.end(), pos) - at.begin());
+  };
+  const std::size_t cursor = index_of(cursor_);
+  std::size_t start = std::min(index_of(start_), cursor);
+  while (col[cursor] - col[start] > room_) ++start;
   // show as much as fits once the end of the line is in view
-  if (line_.size() - std::min(start_, line_.size()) < room_)
-    start_ = line_.size() > room_ ? line_.size() - room_ : 0;
-  start_ = std::min(boundary_after(start_), cursor_);
-  const std::size_t end = boundary_before(std::min(line_.size(), start_ + room_));
+  if (col[chars] - col[start] < room_)
+    while (start > 0 && col[chars] - col[start - 1] <= room_) --start;
+  std::size_t end = start;
+  while (end < chars && col[end + 1] - col[start] <= room_) ++end;
+  start_ = at[start];
+  if (bell_) screen += '\a';
+  bell_ = false;
   screen += '\r';
   screen += prompt_;
-  screen.append(line_, start_, end - start_);
+  screen.append(line_, at[start], at[end] - at[start]);
   screen += "\x1b[K";
-  if (end > cursor_) {
+  if (end > cursor && col[end] > col[cursor]) {
     screen += "\x1b[";
-    put_number(screen, end - cursor_);
+    put_number(screen, col[end] - col[cursor]);
     screen += 'D';
   }
   if (state_ == edit_state::line_done) screen += "\r\n";
@@ -243,16 +361,4 @@ std::size_t line_editor::previous(std::size_t pos) const {
   std::size_t before = 0;
   for (std::size_t i = 0; i < pos; i = next(i)) before = i;
   return before;
-}
-
-std::size_t line_editor::boundary_after(std::size_t pos) const {
-  std::size_t i = 0;
-  while (i < pos) i = next(i);
-  return i;
-}
-
-std::size_t line_editor::boundary_before(std::size_t pos) const {
-  std::size_t i = 0;
-  while (next(i) <= pos && i < line_.size()) i = next(i);
-  return i;
 }

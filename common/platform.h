@@ -109,14 +109,37 @@ std::optional<editing_chars> editing_terminal(int fd);
 // The width of the terminal's window in columns; 0 when it does not say.
 std::size_t terminal_width(int fd);
 
-// For as long as one exists, the terminal hands over each key as it is typed and shows
-// nothing by itself, while its keys for interrupt, quit and suspend still act. The terminal
-// is put back as it was on every way out: when the object goes; when a signal ends the
-// program, which then ends by that signal as it would have; and for as long as the program
-// is stopped (continued, it takes the keys one by one again).
+// What the clerk's screen and keyboard speak on a standard stream. The dialogue is GBK; at a
+// terminal whose locale's character set is UTF-8 the console converts both ways, elsewhere
+// (a GBK or any other locale, a pipe, a file, the Windows console) bytes pass as they are.
+// Setting the environment variable named here forces GBK at a terminal too, for a GBK
+// terminal without a matching locale or a program run under a translator such as luit.
+enum class encoding { gbk, utf8 };
+inline constexpr const char* force_gbk_variable = "STAFF_GBK_TERMINAL";
+encoding stream_encoding(int fd);
+
+// Appends to gbk the GBK form of one whole UTF-8 character (a lead byte and a trail byte) and
+// returns true; false, appending nothing, when GBK has no such character or the bytes are not
+// one character.
+bool utf8_char_to_gbk(std::string_view utf8, std::string& gbk);
+
+// How many columns one GBK character takes on a terminal speaking the encoding: at a GBK
+// terminal (and the Windows console) as many as its bytes; at a UTF-8 terminal what the
+// locale says of its Unicode form.
+std::size_t char_columns(std::string_view gbk_char, encoding at);
+
+// For as long as one exists, the terminal hands over each key as it is typed (a CR as a CR)
+// and shows nothing by itself, while its keys for interrupt, quit and suspend still act, and
+// output is shown as the terminal always showed it. Keys typed meanwhile wait for read_keys.
+// The terminal is put back as it was on every way out: when the object goes; when a signal
+// ends the program (a crash too), which then ends by that signal as it would have; and for
+// as long as the program is stopped (continued, it takes the keys one by one again).
+// The program's own echo goes to echo_fd: the input's descriptor when it can be written,
+// else standard output or the controlling terminal when either is the same terminal. When
+// none is, the terminal keeps echoing by itself and echo_fd is -1.
 class raw_terminal {
  public:
-  explicit raw_terminal(int fd);
+  raw_terminal(int fd, int out_fd);
   raw_terminal(const raw_terminal&) = delete;
   raw_terminal& operator=(const raw_terminal&) = delete;
   ~raw_terminal();
@@ -130,9 +153,12 @@ class raw_terminal {
   // Waits for keys and reads what has arrived; returns at once, with no keys, when the line
   // must be drawn again.
   keys read_keys(std::span<char> into);
+  int echo_fd() const { return echo_fd_; }
 
  private:
   int fd_;
+  int echo_fd_ = -1;
+  bool echo_opened_ = false;  // echo_fd_ is ours to close
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The platform layer on Linux and other POSIX systems.
 #include <fcntl.h>
 #include <iconv.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -12,10 +13,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <iterator>
 #include <string>
 
+#include "gbk.h"
 #include "platform.h"
 
 namespace platform {
@@ -149,6 +155,9 @@ void start_up() {
   // Nor must a data file that reached the size limit: the record stays held and the clerk
   // is told, as for a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The character set only, for what the terminal speaks and how wide its characters are:
+  // the other categories would change how numbers are read and written.
+  std::setlocale(LC_CTYPE, "");
 }
 
 std::ptrdiff_t read_some(int fd, std::span<char> into) {
@@ -211,6 +220,59 @@ std::size_t gbk_to_utf8(std::string_view gbk, std::string& utf8) {
     }
   }
   return bad;
+}
+
+encoding stream_encoding(int fd) {
+  if (!::isatty(fd)) return encoding::gbk;
+  const char* forced = std::getenv(force_gbk_variable);
+  if (forced != nullptr && *forced != '\0') return encoding::gbk;
+  return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0 ? encoding::utf8 : encoding::gbk;
+}
+
+bool utf8_char_to_gbk(std::string_view utf8, std::string& gbk) {
+  static iconv_t cd = ::iconv_open("GBK", "UTF-8");       // opened once, kept to the end
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;  // NOLINT(performance-no-int-to-ptr)
+  ::iconv(cd, nullptr, nullptr, nullptr, nullptr);        // a failed character leaves no state
+  char* in = const_cast<char*>(utf8.data());              // iconv's type; it only reads the input
+  std::size_t in_left = utf8.size();
+  char out[8];
+  char* end = out;
+  std::size_t out_left = sizeof out;
+  const std::size_t r = ::iconv(cd, &in, &in_left, &end, &out_left);
+  // One character in, one double-byte character out: anything else (a byte GBK maps alone,
+  // a character iconv only approximated) is not what the clerk typed.
+  if (r != 0 || in_left != 0 || end - out != 2) return false;
+  if (!gbk::is_lead(static_cast<unsigned char>(out[0])) ||
+      !gbk::is_trail(static_cast<unsigned char>(out[1])))
+    return false;
+  gbk.append(out, 2);
+  return true;
+}
+
+namespace {
+
+// The code point of the UTF-8 character that starts the bytes; -1 when there is none.
+long first_code_point(std::string_view utf8) {
+  if (utf8.empty()) return -1;
+  const auto c = static_cast<unsigned char>(utf8[0]);
+  const std::size_t size = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+  if (size == 0 || size > utf8.size()) return -1;
+  long cp = size == 1 ? c : c & (0x3F >> (size - 1));
+  for (std::size_t i = 1; i < size; ++i)
+    cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+  return cp;
+}
+
+}  // namespace
+
+std::size_t char_columns(std::string_view gbk_char, encoding at) {
+  if (gbk_char.size() < 2 || at == encoding::gbk) return gbk_char.size();
+  std::string utf8;
+  gbk_to_utf8(gbk_char.substr(0, 2), utf8);
+  const long cp = first_code_point(utf8);
+  const int w = cp < 0 ? -1 : ::wcwidth(static_cast<wchar_t>(cp));
+  // A character the locale does not know still takes a cell (a replacement mark, say).
+  return w < 0 ? 1 : static_cast<std::size_t>(w);
 }
 
 std::optional<file> file::open_for_update(const char* name) {
@@ -287,6 +349,10 @@ volatile std::sig_atomic_t redraw_due = 0;
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int editing_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction before_editing[std::size(editing_signals)];
+// A fault or an abort while the terminal is ours: it is put back before the program dies of
+// it. These are never held off (a fault that is held kills at once, with the terminal raw).
+constexpr int crash_signals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction before_crash[std::size(crash_signals)];
 
 sigset_t editing_signal_set() {
   sigset_t set;
@@ -338,6 +404,16 @@ void on_ending_signal(int sig) {
   ::raise(sig);  // blocked until this handler returns, then it ends the program
 }
 
+// The signal is raised again with the default action in place, and ends the program once
+// the handler returns (a fault would come again by itself; a signal sent would not).
+void on_crash(int sig) {
+  put_back_settings();
+  struct sigaction act {};
+  act.sa_handler = SIG_DFL;
+  ::sigaction(sig, &act, nullptr);
+  ::raise(sig);
+}
+
 void on_stop(int) {
   const int saved_errno = errno;
   put_back_settings();
@@ -375,11 +451,52 @@ void install_editing_handlers() {
                      : sig == SIGCONT ? on_continue
                                       : on_resize);
   }
+  for (std::size_t i = 0; i < std::size(crash_signals); ++i) {
+    ::sigaction(crash_signals[i], nullptr, &before_crash[i]);
+    if (before_crash[i].sa_handler != SIG_DFL) continue;  // a sanitizer's, say: it stays
+    struct sigaction act {};
+    act.sa_handler = on_crash;
+    act.sa_mask = editing_signals_and_ttou();
+    ::sigaction(crash_signals[i], &act, nullptr);
+  }
 }
 
 void restore_handlers() {
   for (std::size_t i = 0; i < std::size(editing_signals); ++i)
     ::sigaction(editing_signals[i], &before_editing[i], nullptr);
+  for (std::size_t i = 0; i < std::size(crash_signals); ++i)
+    ::sigaction(crash_signals[i], &before_crash[i], nullptr);
+}
+
+// The same terminal device behind both descriptors.
+bool same_terminal(int a, int b) {
+  struct stat sa;
+  struct stat sb;
+  return ::isatty(b) && ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) &&
+         sa.st_rdev == sb.st_rdev;
+}
+
+bool writable(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags != -1 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+// Where the program's echo can go, when the input itself cannot be written (a terminal
+// opened read-only as standard input): standard output when it is that same terminal, or
+// else the terminal opened anew for writing by its name (the controlling terminal's name
+// when it is that one: /dev/tty itself would not show which device it is).
+int find_echo_fd(int fd, int out_fd, bool& opened) {
+  opened = false;
+  if (writable(fd)) return fd;
+  if (writable(out_fd) && same_terminal(fd, out_fd)) return out_fd;
+  const char* name = ::ttyname(fd);
+  const int tty = name == nullptr ? -1 : ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (tty >= 0 && same_terminal(fd, tty)) {
+    opened = true;
+    return tty;
+  }
+  if (tty >= 0) ::close(tty);
+  return -1;
 }
 
 }  // namespace
@@ -401,17 +518,22 @@ std::size_t terminal_width(int fd) {
   return w.ws_col;
 }
 
-// Canonical mode and echo off, signals on. TCSANOW: keys typed ahead or pasted must not be
-// thrown away, as TCSAFLUSH would. From the background we first stop, as a read would have
-// stopped us, until brought to the foreground; if we are not brought there (the shell is
-// gone, or stops are ignored), the settings stay untouched and the read reports the end.
-raw_terminal::raw_terminal(int fd) : fd_(fd) {
+// Canonical mode, echo and CR-to-LF off, signals and output processing as they were: the
+// editor sees CR, LF and CR LF as typed, and the dialogue's bytes reach the screen as ever.
+// With nowhere to echo to, the terminal keeps its own echo rather than none. TCSANOW: keys
+// typed ahead or pasted must not be thrown away, as TCSAFLUSH would. From the background we
+// first stop, as a read would have stopped us, until brought to the foreground; if we are
+// not brought there (the shell is gone, or stops are ignored), the settings stay untouched
+// and the read reports the end.
+raw_terminal::raw_terminal(int fd, int out_fd) : fd_(fd) {
+  echo_fd_ = find_echo_fd(fd, out_fd, echo_opened_);
   terminal_fd = fd;
   if (!in_foreground()) ::raise(SIGTTIN);
   const signals_held held(editing_signals_and_ttou());
   if (!in_foreground() || ::tcgetattr(fd, &saved_settings) != 0) return;
   raw_settings = saved_settings;
-  raw_settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw_settings.c_lflag &= ~static_cast<tcflag_t>(echo_fd_ < 0 ? ICANON : ICANON | ECHO);
+  raw_settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
   raw_settings.c_cc[VMIN] = 1;
   raw_settings.c_cc[VTIME] = 0;
   install_editing_handlers();
@@ -427,6 +549,7 @@ raw_terminal::~raw_terminal() {
   if (editing) restore_handlers();
   editing = 0;
   redraw_due = 0;
+  if (echo_opened_) ::close(echo_fd_);
 }
 
 // The signals that ask for a redraw can only come in while waiting, so that none of them is

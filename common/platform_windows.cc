@@ -361,7 +361,29 @@ std::optional<editing_chars> editing_terminal(int) { return std::nullopt; }
 
 std::size_t terminal_width(int) { return 0; }
 
-raw_terminal::raw_terminal(int fd) : fd_(fd) {}
+// The console is set to code page 936 for as long as we run and draws GBK itself.
+encoding stream_encoding(int) { return encoding::gbk; }
+
+bool utf8_char_to_gbk(std::string_view utf8, std::string& gbk) {
+  wchar_t wide[2];
+  const int wide_size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                              static_cast<int>(utf8.size()), wide, 2);
+  if (wide_size != 1) return false;  // not one character, or one beyond the BMP GBK lacks
+  char bytes[4];
+  BOOL approximated = FALSE;
+  const int size = ::WideCharToMultiByte(gbk_code_page, WC_NO_BEST_FIT_CHARS, wide, 1, bytes,
+                                         sizeof bytes, nullptr, &approximated);
+  if (size != 2 || approximated || !gbk::is_lead(static_cast<unsigned char>(bytes[0])) ||
+      !gbk::is_trail(static_cast<unsigned char>(bytes[1])))
+    return false;
+  gbk.append(bytes, 2);
+  return true;
+}
+
+// The console gives a double-byte character two cells, ASCII one.
+std::size_t char_columns(std::string_view gbk_char, encoding) { return gbk_char.size(); }
+
+raw_terminal::raw_terminal(int fd, int) : fd_(fd), echo_fd_(fd) {}
 
 raw_terminal::~raw_terminal() {}  // nothing to put back: the console was never changed
 

@@ -1,5 +1,8 @@
 #include "program.h"
 
+#include <string>
+#include <string_view>
+
 #include "platform.h"
 #include "program_texts.h"
 
@@ -15,6 +18,17 @@ bool flushed(console& con) {
   }
 }
 
+// On standard error, in what a terminal there speaks.
+void complain(std::string_view message) {
+  if (platform::stream_encoding(2) != platform::encoding::utf8) {
+    platform::write_all(2, message);
+    return;
+  }
+  std::string utf8;
+  platform::gbk_to_utf8(message, utf8);
+  platform::write_all(2, utf8);
+}
+
 }  // namespace
 
 int run_dialogue(void (&dialogue)(console&)) {
@@ -27,7 +41,7 @@ int run_dialogue(void (&dialogue)(console&)) {
     return flushed(con) ? 0 : 1;
   } catch (const input_failed&) {
     flushed(con);
-    platform::write_all(2, msg_input_failed);
+    complain(msg_input_failed);
     return 1;
   } catch (const output_failed&) {
     return 1;

@@ -4,9 +4,12 @@
 // of the line, the cursor must stand in the window exactly after the line's characters before
 // it, and nothing but text, CR, erase-to-end and cursor-left may be written. Every finished
 // line must be whole GBK characters and printable ASCII only, and end of input may only come
-// on an empty line.
+// on an empty line. Half the runs are at a UTF-8 terminal: the keys are UTF-8 (characters GBK
+// has and lacks, and stray bytes) converted as the console converts them, and no line may
+// ever hold a byte pair that is not a GBK character.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <string_view>
 
 #include "line_editor.h"
+#include "platform.h"
 
 namespace {
 
@@ -66,6 +70,8 @@ struct row {
         check(i > 0 && out[i - 1] == '\r', "a line end without CR");
         ended = cells, ended_column = column_before_cr, has_ended = true;
         cells.clear();
+      } else if (c == '\a') {
+        // the bell for a refused key: nothing moves
       } else if (c == 0x1b) {
         check(i + 2 < out.size() && out[i + 1] == '[', "an escape sequence of another kind");
         std::size_t n = 0, digits = 0;
@@ -125,6 +131,41 @@ std::string key(FuzzedDataProvider& in) {
   }
 }
 
+// A key at a UTF-8 terminal: a character in UTF-8 (from anywhere in Unicode, so that many
+// have no GBK form), a named key, ASCII, or raw bytes.
+std::string utf8_key(FuzzedDataProvider& in) {
+  if (in.ConsumeIntegralInRange(0, 2) != 0) return key(in);
+  std::uint32_t cp = in.ConsumeIntegralInRange<std::uint32_t>(0x80, 0x10FFFF);
+  if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0x4E00 + (cp & 0xFFF);
+  if (in.ConsumeBool()) cp = in.ConsumeIntegralInRange<std::uint32_t>(0x4E00, 0x9FFF);
+  std::string out;
+  if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (cp & 0x3F));
+  return out;
+}
+
+// Every pair is one the system's converter knows as GBK.
+bool all_gbk(std::string_view s) {
+  std::string utf8;
+  return platform::gbk_to_utf8(s, utf8) == 0;
+}
+
+std::size_t gbk_columns(std::string_view ch) {
+  return platform::char_columns(ch, platform::encoding::gbk);
+}
+std::size_t utf8_columns(std::string_view ch) {
+  return platform::char_columns(ch, platform::encoding::utf8);
+}
+
 std::string prompt_text(FuzzedDataProvider& in) {
   std::string p;
   const std::size_t n = in.ConsumeIntegralInRange<std::size_t>(0, 40);
@@ -147,10 +188,16 @@ std::size_t window(FuzzedDataProvider& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool locale_set = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  check(locale_set, "no C.UTF-8 locale");
   FuzzedDataProvider in(data, size);
   editing_keys keys;
   if (in.ConsumeBool()) keys = {'#', '@', '\0', '\x1a'};  // unusual settings, one switched off
-  line_editor editor(keys);
+  // At a UTF-8 terminal the row is drawn in columns that are not bytes: only what it holds
+  // is checked there, not where it stands.
+  const bool utf8 = in.ConsumeBool();
+  line_editor editor(keys, utf8 ? terminal_text{platform::utf8_char_to_gbk, utf8_columns}
+                                : terminal_text{nullptr, gbk_columns});
   row r;
   std::string screen;
   std::string prompt = prompt_text(in);
@@ -178,11 +225,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       screen.clear();
       editor.draw(screen);
       r.apply(screen);
-      check_row(r, prompt, editor.line(), editor.cursor(), current_width);
+      if (!utf8) check_row(r, prompt, editor.line(), editor.cursor(), current_width);
       continue;
     }
     const std::size_t batch = in.ConsumeIntegralInRange<std::size_t>(1, 6);
-    for (std::size_t i = 0; i < batch; ++i) pending += key(in);
+    for (std::size_t i = 0; i < batch; ++i) pending += utf8 ? utf8_key(in) : key(in);
     while (!pending.empty()) {
       std::size_t used = 0;
       const edit_state state = editor.feed(pending, used);
@@ -200,17 +247,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       if (state == edit_state::line_done) {
         check(whole_characters(editor.line()), "a finished line splits a character");
+        if (utf8) check(all_gbk(editor.line()), "a line holds what is not GBK");
         check(r.has_ended, "a finished line left its row open");
         row done = r;
         done.cells = r.ended;
         done.column = r.ended_column;
-        check_row(done, prompt, editor.line(), editor.cursor(), current_width);
+        if (!utf8) check_row(done, prompt, editor.line(), editor.cursor(), current_width);
         r = row{};
         prompt = prompt_text(in);
         begin();
       } else {
         check(!r.has_ended, "a line end on the screen before the line is finished");
-        check_row(r, prompt, editor.line(), editor.cursor(), current_width);
+        if (!utf8) check_row(r, prompt, editor.line(), editor.cursor(), current_width);
       }
     }
   }

@@ -1,13 +1,18 @@
 // The console reader: each case states the value read and what is still pending after it.
 #include "console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "harness.h"
 
@@ -224,6 +229,39 @@ TEST(Console, LargeOutput) {
   const std::string big(200000, 'z');  // larger than the output buffer
   f.con().put(big);
   EXPECT_EQ(f.screen(), "ab" + big);
+}
+
+// At a UTF-8 terminal the output is converted, and a character whose lead byte ends the
+// output buffer and whose trail byte begins the next flush still arrives whole.
+TEST(ConsoleAtAUtf8Terminal, KeepsACharacterWholeAcrossTwoFlushes) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const std::string expected = std::string((1 << 16) - 1, 'a') + "张三";
+  std::string shown;
+  std::thread reader([&] {
+    while (shown.size() < expected.size()) {
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, 10000) <= 0) return;
+      char buf[4096];
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) return;
+      shown.append(buf, static_cast<std::size_t>(n));
+    }
+  });
+  {
+    const int in = memfd_create("in", 0);
+    console con(in, slave);
+    con.put(std::string((1 << 16) - 1, 'a'));  // the buffer's last byte is 张's lead byte
+    con.put(gbk("张三"));
+    con.flush();
+    close(in);
+  }
+  reader.join();
+  close(slave), close(master);
+  std::setlocale(LC_CTYPE, "C");
+  EXPECT_EQ(shown.size(), expected.size());
+  EXPECT_TRUE(shown == expected) << shown.substr(shown.size() > 20 ? shown.size() - 20 : 0);
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ void become_job() {
 
 // In the child, between fork and exec: only calls that are safe there, and any failure ends
 // the child with status 126, which no program of ours returns.
-[[noreturn]] void become(const std::vector<char*>& argv, const launch_options& o, const char* dir,
-                         bool as_nobody) {
+[[noreturn]] void become(const std::vector<char*>& argv, const std::vector<char*>& envp,
+                         const launch_options& o, const char* dir, bool as_nobody) {
   // Move the chosen descriptors out of the way first, so that placing one cannot close
   // another that is still to be placed.
   std::array<int, 3> moved{};
@@ -87,8 +87,25 @@ void become_job() {
   if (o.file_size_limit && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
   if (as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
     _exit(126);
-  ::execv(argv[0], argv.data());
+  ::execve(argv[0], argv.data(), envp.data());
   _exit(127);
+}
+
+// The test's environment less whatever chooses a locale or the terminal's encoding, and
+// then the locale and variables the options name.
+std::vector<std::string> environment_for(const launch_options& o) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view var = *e;
+    const std::string_view name = var.substr(0, var.find('='));
+    if (name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_") ||
+        name == "STAFF_GBK_TERMINAL")
+      continue;
+    env.emplace_back(var);
+  }
+  env.push_back("LC_ALL=" + o.locale);
+  env.insert(env.end(), o.environment.begin(), o.environment.end());
+  return env;
 }
 
 }  // namespace
@@ -117,10 +134,15 @@ process::process(const std::string& program, const launch_options& o) {
   argv.reserve(words.size() + 1);
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env = environment_for(o);
+  std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   const std::string dir = o.dir.string();
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) become(argv, o, dir.c_str(), as_nobody);
+  if (pid_ == 0) become(argv, envp, o, dir.c_str(), as_nobody);
 }
 
 process::~process() {

@@ -34,6 +34,12 @@ struct launch_options {
   // can enter.
   bool bound_by_modes = false;
   std::optional<rlim_t> file_size_limit = {};  // bytes, as a shell's ulimit -f sets it
+  // The locale the program runs in (LC_ALL), never the machine's: at a terminal the
+  // programs speak what it names. Through pipes and files nothing may depend on it, so the
+  // piped runs take a UTF-8 one.
+  std::string locale = "C.UTF-8";
+  // Variables added to the program's environment, as NAME=VALUE.
+  std::vector<std::string> environment = {};
 };
 
 class process {

@@ -9,7 +9,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <clocale>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -20,6 +24,7 @@
 
 #include "harness.h"
 #include "launcher.h"
+#include "platform.h"
 #include "pty_screen.h"
 
 namespace {
@@ -46,14 +51,25 @@ bool eventually(condition holds) {
 constexpr const char* no_editor_on_windows =
     "a Windows program's console edits its lines itself (under Wine, Wine's console does)";
 
-enum class screen_kind { terminal, broken_pipe };
+// Where the program's standard streams go: input and output the terminal; output a pipe
+// nobody reads; input the terminal opened read-only, output the terminal or nowhere
+// (/dev/null).
+enum class screen_kind { terminal, broken_pipe, read_only_input, read_only_input_no_output };
+
+// What the clerk's terminal speaks: GBK with no locale to say so (LC_ALL=C), UTF-8 by its
+// locale (LC_ALL=C.UTF-8), or UTF-8 with staff_v3 under luit, which gives the program a GBK
+// terminal of its own (and the program is told so by the variable that forces GBK).
+enum class speaks { gbk, utf8, utf8_through_luit };
 
 // staff_v3 on a pseudo-terminal of 100 columns, as a shell's job (so that Ctrl-Z stops it),
-// or under luit, which gives it a GBK terminal of its own and speaks UTF-8 on ours.
+// or under luit.
 class clerk_terminal {
  public:
-  clerk_terminal(const fs::path& dir, bool luit = false, screen_kind screen = screen_kind::terminal)
-      : luit_(luit) {
+  explicit clerk_terminal(const fs::path& dir, speaks encoding = speaks::gbk,
+                          screen_kind screen = screen_kind::terminal,
+                          std::vector<std::string> environment = {})
+      : luit_(encoding == speaks::utf8_through_luit), gbk_(encoding == speaks::gbk) {
+    const bool luit = luit_;
     winsize size{};
     size.ws_row = 24;
     size.ws_col = 100;
@@ -61,6 +77,7 @@ class clerk_terminal {
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
     ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
     tcgetattr(slave_, &before_);
+    int in = slave_;
     int out = slave_;
     int pipe_ends[2] = {-1, -1};
     if (screen == screen_kind::broken_pipe) {
@@ -68,17 +85,34 @@ class clerk_terminal {
       ::close(pipe_ends[0]);
       out = pipe_ends[1];
     }
+    const bool read_only =
+        screen == screen_kind::read_only_input || screen == screen_kind::read_only_input_no_output;
+    int read_only_fd = -1;
+    int null_fd = -1;
+    if (read_only) {
+      read_only_fd = ::open(ttyname(slave_), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+      if (read_only_fd < 0) return;
+      in = read_only_fd;
+    }
+    if (screen == screen_kind::read_only_input_no_output) {
+      null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      out = null_fd;
+    }
     std::string program = STAFF_V3;
     if (luit) {
       program = (dir.parent_path() / (dir.filename().string() + "-luit")).string();
       std::ofstream(program) << "#!/bin/sh\nexec luit -encoding GBK " << STAFF_V3 << "\n";
       fs::permissions(program, fs::perms::owner_all);
     }
+    if (luit) environment.push_back(std::string(platform::force_gbk_variable) + "=1");
     program_.emplace(program, launch_options{.dir = dir,
-                                             .streams = {slave_, out, slave_},
+                                             .streams = {in, out, slave_},
                                              .controlling_terminal = true,
-                                             .as_job = !luit});
-    if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
+                                             .as_job = !luit,
+                                             .locale = gbk_ ? "C" : "C.UTF-8",
+                                             .environment = environment});
+    for (const int fd : {pipe_ends[1], read_only_fd, null_fd})
+      if (fd >= 0) ::close(fd);
     if (luit) luit_script_ = program;
   }
   ~clerk_terminal() {
@@ -91,7 +125,7 @@ class clerk_terminal {
 
   // Waits until the screen shows the text after what was seen so far.
   bool shows(const std::string& utf8) {
-    const std::string wanted = luit_ ? utf8 : gbk(utf8);
+    const std::string wanted = gbk_ ? gbk(utf8) : utf8;
     return screen_.shows(master_, wanted);
   }
   // Waits until the program waits for a line with the terminal taking keys one by one: keys
@@ -103,7 +137,7 @@ class clerk_terminal {
     });
   }
   void type(const std::string& utf8) {
-    const std::string bytes = luit_ ? utf8 : gbk(utf8);
+    const std::string bytes = gbk_ ? gbk(utf8) : utf8;
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   // The prompt, then the keys once the program waits for them.
@@ -134,7 +168,7 @@ class clerk_terminal {
     return paren != std::string::npos && stat.compare(paren, 3, ") T") == 0;
   }
   int wait_exit() { return program_->wait().status; }
-  std::string screen() const { return luit_ ? screen_.bytes() : readable(screen_.bytes()); }
+  std::string screen() const { return gbk_ ? readable(screen_.bytes()) : screen_.bytes(); }
 
  private:
   // The settings of the terminal the program reads: ours, or the one luit made for it.
@@ -160,6 +194,7 @@ class clerk_terminal {
   }
 
   bool luit_;
+  bool gbk_;
   int master_ = -1;
   int slave_ = -1;
   termios before_{};
@@ -184,12 +219,20 @@ void enter_record(clerk_terminal& t, const std::string& name_keys) {
     ASSERT_TRUE(t.answer(prompt, keys)) << "never saw " << prompt << "; screen:\n" << t.screen();
 }
 
-// The name column of the data file's only line, without the spaces it is aligned with.
+constexpr std::size_t record_line_size = 143;
+
+// The name column of a record line, without the spaces it is aligned with.
+std::string name_in(std::string_view line) {
+  const std::string_view name = line.substr(16, 16);
+  const std::size_t first = name.find_first_not_of(' ');
+  return first == std::string_view::npos ? "" : readable(name.substr(first));
+}
+
+// The name column of the data file's only line.
 std::string stored_name(const fs::path& dir) {
   const std::string file = slurp(dir / "tarvik.txt");
-  if (file.size() != 143) return "<" + std::to_string(file.size()) + " bytes>";
-  std::string name = file.substr(16, 16);
-  return readable(name.substr(name.find_first_not_of(' ')));
+  if (file.size() != record_line_size) return "<" + std::to_string(file.size()) + " bytes>";
+  return name_in(file);
 }
 
 struct keys_case {
@@ -201,6 +244,8 @@ void PrintTo(const keys_case& c, std::ostream* os) { *os << c.name; }
 
 const keys_case keys_cases[] = {
     {"EraseAfterChinese", "张王\x7f三\n", "张三"},
+    {"EraseAfterAMiddleDot", "阿·王\x7f李\n", "阿·李"},
+    {"LeftOverAMiddleDot", "阿李" + left + "·\n", "阿·李"},
     {"EraseOverAsciiAfterChinese", "张a\x7f三\n", "张三"},
     {"KillClearsTheLine", "李四\x15张三\n", "张三"},
     {"WordEraseTakesTheWordBeforeTheCursor", "李四 \x17张三\n", "张三"},
@@ -210,24 +255,44 @@ const keys_case keys_cases[] = {
     {"ArrowsNeverEnterTheField", "张三" + right + left + right + "\x1b[5~\n", "张三"},
     {"UpRecallsAnEarlierAnswer", up + "\n", "1001"},
     {"EndOfInputKeyInALineDoesNothing", "张\x04三\n", "张三"},
+    {"ATitleStringNeverEntersTheField", "张\x1b]0;标题\x07\x1b]2;x\x1b\\三\n", "张三"},
+    {"DeviceAndApplicationStringsNeverEnterTheField", "张\x1bPq#0\x1b\\\x1b_a\x07\x1b^b\x07三\n",
+     "张三"},
+    {"AStringBegunByAccidentEndsAtEnter", "\x1b]张\n", ""},
+    {"MouseReportsNeverEnterTheField", "张\x1b[M !!\x1b[M#~~\x1b[<0;12;5M\x1b[<0;12;5m三\n",
+     "张三"},
+    {"CtrlUpDoesNotRecall", "张三\x1b[1;5A\x1b[1;5B\n", "张三"},
+    {"CrEndsTheLine", "张三\r", "张三"},
+    {"CrLfEndsOneLine", "张三\r\n", "张三"},
 };
 
-class LineEditorTerminal : public testing::TestWithParam<keys_case> {};
-
-TEST_P(LineEditorTerminal, StoresWhatTheScreenShowed) {
-  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
-  work_dir dir("staff-editor");
-  {
-    clerk_terminal t(dir.path());
-    ASSERT_TRUE(t.started());
-    enter_record(t, GetParam().keys);
-    EXPECT_EQ(t.wait_exit(), 0);
-  }
-  EXPECT_EQ(stored_name(dir.path()), GetParam().stored);
+const char* encoding_name(speaks s) {
+  return s == speaks::gbk ? "AtAGbkTerminal" : s == speaks::utf8 ? "AtAUtf8Terminal" : "UnderLuit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, LineEditorTerminal, testing::ValuesIn(keys_cases),
-                         [](const auto& p) { return std::string(p.param.name); });
+class LineEditorTerminal : public testing::TestWithParam<std::tuple<keys_case, speaks>> {};
+
+// The keys typed in the terminal's own encoding; the field stored in GBK.
+TEST_P(LineEditorTerminal, StoresWhatTheScreenShowed) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
+  const auto& [c, encoding] = GetParam();
+  work_dir dir("staff-editor");
+  {
+    clerk_terminal t(dir.path(), encoding);
+    ASSERT_TRUE(t.started());
+    enter_record(t, c.keys);
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+  EXPECT_EQ(stored_name(dir.path()), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LineEditorTerminal,
+                         testing::Combine(testing::ValuesIn(keys_cases),
+                                          testing::Values(speaks::gbk, speaks::utf8)),
+                         [](const auto& p) {
+                           return std::string(std::get<0>(p.param).name) +
+                                  encoding_name(std::get<1>(p.param));
+                         });
 
 TEST(LineEditorTerminal, ARecordPastedInOneWrite) {
   if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
@@ -279,7 +344,7 @@ TEST(LineEditorTerminal, EraseUnderLuitFromAUtf8Terminal) {
       << "luit needs the font encodings (package xfonts-encodings) to speak GBK";
   work_dir dir("staff-editor");
   {
-    clerk_terminal t(dir.path(), /*luit=*/true);
+    clerk_terminal t(dir.path(), speaks::utf8_through_luit);
     enter_record(t, "张王\x7f三\n");
     EXPECT_EQ(t.wait_exit(), 0);
   }
@@ -304,19 +369,23 @@ const ending_case ending_cases[] = {
     {"ByTheQuitKey", "张", "\x1c", 0, 128 + SIGQUIT},
     {"BySigterm", "张", "", SIGTERM, 128 + SIGTERM},
     {"BySighup", "张", "", SIGHUP, 128 + SIGHUP},
+    {"ByAnAbort", "张", "", SIGABRT, 128 + SIGABRT},
+    {"ByASegmentationFault", "张", "", SIGSEGV, 128 + SIGSEGV},
     {"WhenTheScreenIsGone", "", "", 0, 1, screen_kind::broken_pipe},
 };
 
-class TerminalSettings : public testing::TestWithParam<ending_case> {};
+class TerminalSettings : public testing::TestWithParam<std::tuple<ending_case, speaks>> {};
 
 TEST_P(TerminalSettings, AreThoseBeforeTheProgramStarted) {
   if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
-  const ending_case& c = GetParam();
+  const auto& [c, encoding] = GetParam();
   const rlimit no_core{0, 0};
-  setrlimit(RLIMIT_CORE, &no_core);  // the quit key dumps core otherwise
+  setrlimit(RLIMIT_CORE, &no_core);  // the quit key and the crashes dump core otherwise
   work_dir dir("staff-editor");
   {
-    clerk_terminal t(dir.path(), false, c.screen);
+    // A sanitizer build's own handlers would take the crashes first and end otherwise.
+    clerk_terminal t(dir.path(), encoding, c.screen,
+                     {"ASAN_OPTIONS=handle_segv=0:handle_abort=0:handle_sigbus=0"});
     if (c.screen == screen_kind::terminal) {
       ASSERT_TRUE(t.answer("退出请按：0", c.keys)) << t.screen();
       ASSERT_TRUE(t.shows(c.keys == "张" ? c.keys : ""));
@@ -328,8 +397,13 @@ TEST_P(TerminalSettings, AreThoseBeforeTheProgramStarted) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ending, TerminalSettings, testing::ValuesIn(ending_cases),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ending, TerminalSettings,
+                         testing::Combine(testing::ValuesIn(ending_cases),
+                                          testing::Values(speaks::gbk, speaks::utf8)),
+                         [](const auto& p) {
+                           return std::string(std::get<0>(p.param).name) +
+                                  encoding_name(std::get<1>(p.param));
+                         });
 
 // Ctrl-Z in the middle of a name: stopped, the terminal is as it was; continued, the line
 // comes back on the screen and editing goes on where it was.
@@ -361,5 +435,182 @@ TEST(TerminalSettings, AreThoseBeforeWhileStoppedAndAfterContinuing) {
   }
   EXPECT_EQ(stored_name(dir.path()), "张三");
 }
+
+// ---- At a UTF-8 terminal ----
+
+// A character GBK lacks is refused where it is typed: the bell, and the rest of the field
+// as typed.
+TEST(Utf8Terminal, RefusesACharacterGbkLacksWithTheBell) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
+  work_dir dir("staff-editor");
+  {
+    clerk_terminal t(dir.path(), speaks::utf8);
+    ASSERT_TRUE(t.answer("退出请按：0", "1\n"));
+    ASSERT_TRUE(t.answer("请输入输入职工个数:", "1\n"));
+    ASSERT_TRUE(t.answer("请输入职工号：", "1001\n"));
+    ASSERT_TRUE(t.answer("请输入姓名：", "张😀"));
+    EXPECT_TRUE(t.shows("\a\r张\x1b[K")) << t.screen();
+    t.type("三\n");
+    const std::pair<std::string, std::string> rest[] = {
+        {"请输入性别：", "男\n"},   {"请输入年龄：", "30\n"},   {"请输入学历：", "本科\n"},
+        {"请输入工资：", "3000\n"}, {"请输入地址：", "北京\n"}, {"请输入电话：", "12345678\n"},
+        {"结束请按：o", "o\n"},     {"1001主菜单:", "0\n"},
+    };
+    for (const auto& [prompt, keys] : rest) ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+  EXPECT_EQ(stored_name(dir.path()), "张三");
+}
+
+// The column the cursor stands in after the screen's last row, as a UTF-8 terminal counts
+// them: the text's characters by their widths, CR back to the start, ESC [ n D n to the left.
+std::size_t cursor_column(std::string_view screen) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  screen.remove_prefix(screen.rfind('\n') == std::string_view::npos ? 0 : screen.rfind('\n') + 1);
+  std::size_t column = 0;
+  std::mbstate_t state{};
+  for (std::size_t i = 0; i < screen.size();) {
+    if (screen[i] == '\r') {
+      column = 0, ++i;
+    } else if (screen[i] == '\a') {
+      ++i;
+    } else if (screen[i] == '\x1b') {
+      std::size_t n = 0, j = i + 2;
+      for (; j < screen.size() && std::isdigit(static_cast<unsigned char>(screen[j])); ++j)
+        n = n * 10 + static_cast<std::size_t>(screen[j] - '0');
+      if (j < screen.size() && screen[j] == 'D') column -= std::min(column, n == 0 ? 1 : n);
+      i = j + 1;
+    } else {
+      wchar_t wc = 0;
+      const std::size_t size = std::mbrtowc(&wc, screen.data() + i, screen.size() - i, &state);
+      if (size == 0 || size > 4) return 0;
+      column += static_cast<std::size_t>(std::max(0, ::wcwidth(wc)));
+      i += size;
+    }
+  }
+  return column;
+}
+
+// 阿·李 is five columns (two, one, two): the cursor stands five past where the field
+// starts, and Left takes it back over the whole 李, two columns.
+TEST(Utf8Terminal, CountsTheCursorInColumnsOfTheCharacters) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
+  work_dir dir("staff-editor");
+  clerk_terminal t(dir.path(), speaks::utf8);
+  ASSERT_TRUE(t.answer("退出请按：0", "1\n"));
+  ASSERT_TRUE(t.answer("请输入输入职工个数:", "1\n"));
+  ASSERT_TRUE(t.answer("请输入职工号：", "1001\n"));
+  ASSERT_TRUE(t.answer("请输入姓名：", ""));
+  const std::size_t start = cursor_column(t.screen());  // the prompt ends its own row
+  t.type("阿·李");
+  ASSERT_TRUE(t.shows("阿·李\x1b[K")) << t.screen();
+  EXPECT_EQ(cursor_column(t.screen()), start + 5);
+  t.type(left);
+  ASSERT_TRUE(t.shows("阿·李\x1b[K\x1b[2D")) << t.screen();
+  EXPECT_EQ(cursor_column(t.screen()), start + 3);
+}
+
+// ---- Keys the program was too busy to read at once ----
+
+// Names in the data file's lines, in order.
+std::vector<std::string> stored_names(const fs::path& dir) {
+  const std::string file = slurp(dir / "tarvik.txt");
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at + record_line_size <= file.size(); at += record_line_size)
+    names.push_back(name_in(std::string_view(file).substr(at, record_line_size)));
+  return names;
+}
+
+// Another program holds the data file's lock while the first record is filed; the clerk
+// types the second one meanwhile. The keys wait, raw, for the editor: the erase takes the
+// whole 四.
+class BusyTerminal : public testing::TestWithParam<speaks> {};
+
+TEST_P(BusyTerminal, KeysTypedWhileTheFileIsLockedAreEditedByWholeCharacters) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
+  work_dir dir("staff-editor");
+  {
+    std::ofstream(dir / "tarvik.txt").flush();
+    const int lock_fd = ::open((dir / "tarvik.txt").c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(lock_fd, F_SETLK, &lock), 0);
+    clerk_terminal t(dir.path(), GetParam());
+    const std::pair<std::string, std::string> first[] = {
+        {"退出请按：0", "1\n"},       {"请输入输入职工个数:", "2\n"},
+        {"请输入职工号：", "1001\n"}, {"请输入姓名：", "张三\n"},
+        {"请输入性别：", "男\n"},     {"请输入年龄：", "30\n"},
+        {"请输入学历：", "本科\n"},   {"请输入工资：", "3000\n"},
+        {"请输入地址：", "北京\n"},   {"请输入电话：", "12345678\n"},
+    };
+    for (const auto& [prompt, keys] : first) ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
+    // The record cannot be filed before the lock goes: these keys come while it waits.
+    t.type(
+        "1002\n李四\x7f"
+        "a\n女\n31\n本科\n3000\n北京\n12345679\n");
+    ::close(lock_fd);
+    ASSERT_TRUE(t.answer("结束请按：o", "o\n")) << t.screen();
+    ASSERT_TRUE(t.answer("1001主菜单:", "0\n")) << t.screen();
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+  EXPECT_EQ(stored_names(dir.path()), (std::vector<std::string>{"张三", "李a"}));
+}
+
+// A record pasted at the first prompt with CR LF line ends, as copied from a Windows file:
+// every field is filed, the same bytes as the record answered through a pipe.
+TEST_P(BusyTerminal, ARecordPastedWithCrLfFilesEveryField) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
+  const std::string answers = "1\n1\n1001\n张三\n男\n30\n本科\n3000\n北京\n12345678\no\n0\n";
+  const run_result piped = run(STAFF_V3, gbk(answers));
+  ASSERT_EQ(piped.status, 0);
+  std::string pasted;
+  for (const char c : answers) pasted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  work_dir dir("staff-editor");
+  {
+    clerk_terminal t(dir.path(), GetParam());
+    ASSERT_TRUE(t.shows("退出请按：0"));
+    t.type(pasted);
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+  ASSERT_TRUE(piped.file.has_value());
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), *piped.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BusyTerminal, testing::Values(speaks::gbk, speaks::utf8),
+                         [](const auto& p) { return std::string(encoding_name(p.param)); });
+
+// ---- A terminal that standard input has read-only ----
+
+// The keys are echoed all the same: through standard output when that is the terminal,
+// through the controlling terminal when standard output goes elsewhere.
+class ReadOnlyInput : public testing::TestWithParam<screen_kind> {};
+
+TEST_P(ReadOnlyInput, ShowsTheKeysTyped) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
+  work_dir dir("staff-editor");
+  {
+    clerk_terminal t(dir.path(), speaks::utf8, GetParam());
+    if (GetParam() == screen_kind::read_only_input) {
+      ASSERT_TRUE(t.shows("退出请按：0"));
+    }
+    ASSERT_TRUE(t.ready());
+    t.type("1\n1\n1001\n张王\x7f三");
+    ASSERT_TRUE(t.shows("\r张三\x1b[K")) << t.screen();
+    t.type("\n男\n30\n本科\n3000\n北京\n12345678\no\n0\n");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
+  }
+  EXPECT_EQ(stored_name(dir.path()), "张三");
+}
+
+INSTANTIATE_TEST_SUITE_P(Echo, ReadOnlyInput,
+                         testing::Values(screen_kind::read_only_input,
+                                         screen_kind::read_only_input_no_output),
+                         [](const auto& p) {
+                           return std::string(p.param == screen_kind::read_only_input
+                                                  ? "OutputOnTheTerminal"
+                                                  : "OutputElsewhere");
+                         });
 
 }  // namespace

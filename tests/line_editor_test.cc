@@ -4,17 +4,32 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "platform.h"
 
 namespace {
 
+// A UTF-8 terminal, as the platform describes one, its widths those of the C.UTF-8 locale.
+terminal_text utf8_terminal() {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  return {platform::utf8_char_to_gbk,
+          [](std::string_view ch) { return platform::char_columns(ch, platform::encoding::utf8); }};
+}
+
+// A GBK terminal, as the platform describes one.
+const terminal_text gbk_terminal{nullptr, [](std::string_view ch) {
+                                   return platform::char_columns(ch, platform::encoding::gbk);
+                                 }};
+
 // Everything the editor finishes from the keys, in order; "<end>" stands for the end of
 // input. Keys left after that are not fed.
-std::vector<std::string> lines_from(std::string_view keys, editing_keys settings = {}) {
-  line_editor e(settings);
+std::vector<std::string> lines_from(std::string_view keys, editing_keys settings = {},
+                                    terminal_text text = gbk_terminal) {
+  line_editor e(settings, text);
   std::vector<std::string> lines;
   std::string screen;
   e.begin("", 80, screen);
@@ -66,12 +81,24 @@ const key_case key_cases[] = {
     {"LeftAtTheStartAndRightAtTheEndStay",
      left + gbk("张") + right + right + gbk("三\n"),
      {"张三"}},
-    {"CtrlArrowMovesLikeTheArrow", gbk("张三\x1b[1;5D李\n"), {"张李三"}},
+    {"ArrowsWithAModifierAreIgnored",
+     gbk("张三\x1b[1;5D\x1b[1;5A\x1b[1;2C\x1b[3;5~\x1bO5D李\n"),
+     {"张三李"}},
     {"ArrowsOfTheApplicationKeypad", gbk("张三\x1bOD李\x1bOC王\n"), {"张李三王"}},
     {"OtherEscapeSequencesNeverEnterTheLine",
      gbk("a\x1b[1;5P\x1b[15~\x1bOQ\x1b[200~b\x1b[201~\x1b[2~\x1b[6~c\n"),
      {"abc"}},
     {"AltWithAKeyIsTakenWhole", gbk("a\x1bxb\n"), {"ab"}},
+    {"StringsEndAtBelOrSt",
+     gbk("a\x1b]0;t\x07"
+         "b\x1bPx\x1b\\c\x1b_y\x18"
+         "d\n"),
+     {"abcd"}},
+    {"AnEscapeInAStringEndsItAndBeginsASequence", gbk("张三\x1b]t\x1b[D李\n"), {"张李三"}},
+    {"MouseReportsAreTakenWhole",
+     gbk("a\x1b[M\r\n\x7f"
+         "b\x1b[<0;1;1Mc\n"),
+     {"abc"}},
     {"EscapeCutShortByEnter", gbk("ab\x1b[\ncd\x1b\n"), {"ab", "cd"}},
     {"ControlBytesAreIgnored",
      gbk("a\tb\x01\x07\x0c\x1a") + std::string(1, '\0') + gbk("c\n"),
@@ -107,6 +134,74 @@ const key_case key_cases[] = {
 };
 
 class LineEditorKeys : public testing::TestWithParam<key_case> {};
+
+// At a UTF-8 terminal the keys are UTF-8; the lines come out in GBK.
+const key_case utf8_key_cases[] = {
+    {"EraseTakesTheWholeChineseCharacter", "张王\x7f三\n", {"张三"}},
+    {"AMiddleDotIsOneCharacter", "阿·王\x7f李\n", {"阿·李"}},
+    {"PinyinWithToneMarks", "lǜ lüè\n", {"lǜ lüè"}},
+    {"ACharacterGbkLacksIsRefused", "张😀三\n", {"张三"}},
+    {"ACharacterBeyondGbkIsRefused", "张\xf0\xa0\x80\x80三\n", {"张三"}},  // U+20000
+    {"AC1ControlIsRefused",
+     "a\xc2\x9b"
+     "b\n",
+     {"ab"}},
+    {"BytesNoCharacterStartsWithAreDropped",
+     "a\x80\xff\xc0\xaf"
+     "b\n",
+     {"ab"}},
+    {"ACharacterCutShortIsDropped",
+     "a\xe5\xbc\nb\xe5"
+     "c\n",
+     {"a", "bc"}},
+    {"EscapeSequencesPassUnconverted", "张三\x1b[D李\x1b]0;标题\x07\n", {"张李三"}},
+};
+
+class LineEditorUtf8Keys : public testing::TestWithParam<key_case> {};
+
+TEST_P(LineEditorUtf8Keys, FinishedLinesInGbk) {
+  EXPECT_EQ(lines_from(GetParam().keys, {}, utf8_terminal()), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEditor, LineEditorUtf8Keys, testing::ValuesIn(utf8_key_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A character's bytes may come in two reads.
+TEST(LineEditorUtf8, ACharacterSplitAcrossReadsIsWhole) {
+  line_editor e({}, utf8_terminal());
+  std::string screen;
+  e.begin("", 80, screen);
+  std::size_t used = 0;
+  EXPECT_EQ(e.feed("\xe5\xbc", used), edit_state::editing);
+  EXPECT_EQ(e.feed("\xa0\n", used), edit_state::line_done);
+  EXPECT_EQ(readable(e.line()), "张");
+}
+
+// The bell for a refused character, and the row counted in the terminal's columns: the
+// middle dot takes one, 李 two.
+TEST(LineEditorUtf8, RingsForARefusedCharacterAndCountsColumns) {
+  line_editor e({}, utf8_terminal());
+  std::string screen;
+  e.begin("", 80, screen);
+  std::size_t used = 0;
+  e.feed("阿·李😀" + left, used);
+  e.draw(screen);
+  EXPECT_EQ(readable(screen), "\a\r阿·李\x1b[K\x1b[2D");
+}
+
+TEST(LineEditorUtf8, AWideLineScrollsByColumnsNotBytes) {
+  line_editor e({}, utf8_terminal());
+  std::string screen;
+  e.begin("", 12, screen);
+  std::size_t used = 0;
+  e.feed("··········", used);  // ten columns, twenty GBK bytes: all fit in eleven
+  e.draw(screen);
+  EXPECT_EQ(readable(screen), "\r··········\x1b[K");
+  screen.clear();
+  e.feed("张", used);  // twelve columns: the first dot leaves the window
+  e.draw(screen);
+  EXPECT_EQ(readable(screen), "\r·········张\x1b[K");
+}
 
 TEST_P(LineEditorKeys, FinishedLines) { EXPECT_EQ(lines_from(GetParam().keys), GetParam().lines); }
 
@@ -180,7 +275,7 @@ struct drawn {
 // Types each key group in turn into a window of the given width and says what the row
 // shows after the last.
 drawn draw_in(std::size_t width, std::string_view prompt, const std::vector<std::string>& keys) {
-  line_editor e({});
+  line_editor e({}, gbk_terminal);
   std::string screen;
   row r;
   r.apply(gbk(prompt));
@@ -197,7 +292,7 @@ drawn draw_in(std::size_t width, std::string_view prompt, const std::vector<std:
 }
 
 TEST(LineEditorScreen, RedrawsTheRowFromTheLine) {
-  line_editor e({});
+  line_editor e({}, gbk_terminal);
   std::string screen;
   e.begin("", 80, screen);
   std::size_t used = 0;
@@ -238,7 +333,7 @@ TEST(LineEditorScreen, AWideLineScrollsAndTheCursorStaysInTheWindow) {
 }
 
 TEST(LineEditorScreen, APromptThatLeavesNoRoomGivesTheLineARowOfItsOwn) {
-  line_editor e({});
+  line_editor e({}, gbk_terminal);
   std::string screen;
   e.begin(gbk("请输入职工号："), 20, screen);
   EXPECT_EQ(screen, "\r\n");
@@ -250,7 +345,7 @@ TEST(LineEditorScreen, APromptThatLeavesNoRoomGivesTheLineARowOfItsOwn) {
 }
 
 TEST(LineEditorScreen, AResizedWindowKeepsTheCursorInIt) {
-  line_editor e({});
+  line_editor e({}, gbk_terminal);
   std::string screen;
   e.begin("", 80, screen);
   std::size_t used = 0;

@@ -39,9 +39,10 @@ class terminal {
     ::cfmakeraw(&raw);
     if (openpty(&master_, &slave, nullptr, windows_programs ? &raw : nullptr, nullptr) != 0) return;
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-    program_.emplace(
-        STAFF_V3,
-        launch_options{.dir = dir, .streams = {slave, slave, slave}, .controlling_terminal = true});
+    program_.emplace(STAFF_V3, launch_options{.dir = dir,
+                                              .streams = {slave, slave, slave},
+                                              .controlling_terminal = true,
+                                              .locale = "C"});
     close(slave);
   }
   ~terminal() {

@@ -55,15 +55,14 @@ class Package(unittest.TestCase):
 
     def test_control_fields(self):
         """A proper name and version, a summary and description, the library dependencies
-        dpkg-shlibdeps found, and luit with its GBK table recommended."""
+        dpkg-shlibdeps found, and nothing recommended: the programs speak a UTF-8 terminal
+        themselves."""
         self.assertEqual(self.field("Package"), "staff-register")
         self.assertEqual(self.field("Version"), VERSION + "-1")
         depends = self.field("Depends")
         for lib in ["libc6", "libstdc++6"]:
             self.assertIn(lib + " (", depends)
-        recommends = self.field("Recommends")
-        for pkg in ["x11-utils", "xfonts-encodings"]:
-            self.assertIn(pkg, recommends)
+        self.assertEqual(self.field("Recommends"), "")
         self.assertGreater(len(self.field("Description").splitlines()), 3, "no long description")
 
     def test_apt_can_install(self):
@@ -137,7 +136,8 @@ class Package(unittest.TestCase):
             self.assertEqual(groff.stderr.decode(), "", name)
             man = run(["man", "--warnings", "-l", page], env=env, text=True)
             self.assertEqual(man.stderr, "", name)
-            self.assertRegex(man.stdout, r"(?s)NAME.*DESCRIPTION.*EXIT STATUS.*luit", name)
+            self.assertRegex(man.stdout, r"(?s)NAME.*DESCRIPTION.*EXIT STATUS", name)
+            self.assertIn("ENCODING", man.stdout, name)
 
 
 if __name__ == "__main__":
