@@ -1,5 +1,5 @@
-// staff_export: tarvik.txt in, CSV bytes, messages and exit status out. The rows are the
-// records the listing of a fresh staff_v3 shows, so several cases use the listing's files.
+// staff_export: tarvik.txt in, CSV bytes, messages and exit status out. A record line is read
+// by its columns; any other line is named on standard error, and makes the status 1.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,6 +20,7 @@ struct export_case {
   std::string name;
   std::vector<std::string> args = {};
   std::optional<std::string> file = {};  // tarvik.txt, raw bytes
+  std::string input = {};                // standard input, raw bytes (from a file)
   std::string csv;                       // standard output, raw bytes
   std::string errors = {};
   int status = 0;
@@ -31,7 +32,7 @@ class StaffExport : public testing::TestWithParam<export_case> {};
 
 TEST_P(StaffExport, Run) {
   const export_case& c = GetParam();
-  const run_result r = run(STAFF_EXPORT, "", {.file_before = c.file, .args = c.args});
+  const run_result r = run(STAFF_EXPORT, c.input, {.file_before = c.file, .args = c.args});
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.errors, c.errors);
@@ -67,11 +68,20 @@ std::string record_line(const std::string& number, const std::string& name, cons
   return line + "\n";
 }
 
-// The line of a record entered with an empty address: the telephone number is read as the
-// address and the next line's staff number as the telephone number, and that next line,
-// left without its staff number, ends the rows.
+// The line of a record entered with an empty address: its columns say so.
 const std::string empty_address_line =
     record_line("1003", gbk("王五"), gbk("男"), "25", gbk("大专"), "900.000000", "", "5550000");
+const std::string empty_address_row = "1003,王五,男,25,大专,900.000000,,5550000\r\n";
+
+std::string named(int line, const std::string& what) {
+  return "staff_export: tarvik.txt:" + std::to_string(line) + ": " + what + "\n";
+}
+const std::string read_by_spaces =
+    "not a record line as staff_v3 writes them; read by the spaces between its fields: check its "
+    "row";
+const std::string unclear =
+    "not a record line as staff_v3 writes them, and its fields cannot be told apart: no row";
+const std::string cut_short = "the last record is cut short (the file ends inside it): no row";
 
 const std::string cannot_open_tarvik =
     "staff_export: tarvik.txt: cannot open (missing, unreadable or not a regular file)\n";
@@ -95,54 +105,118 @@ const export_case export_cases[] = {
      .csv = header + zhang_row + li_row},
     {.name = "EmptyFileGivesTheHeaderAlone", .file = "", .csv = header},
     {.name = "CommaAndQuoteInTexts",
-     .file = gbk("5 张,三 男 22 \"本科\" -1.25 a\"b,c 777\n"),
+     .file = record_line("5", gbk("张,三"), gbk("男"), "22", gbk("\"本科\""), "-1.250000", "a\"b,c",
+                         "777"),
      .csv = header + "5,\"张,三\",男,22,\"\"\"本科\"\"\",-1.250000,\"a\"\"b,c\",777\r\n"},
     {.name = "CommaAndQuoteKeptAsGbk",
      .args = {"--gbk"},
-     .file = gbk("5 张,三 男 22 本科 1 a\"b 777\n"),
+     .file =
+         record_line("5", gbk("张,三"), gbk("男"), "22", gbk("本科"), "1.000000", "a\"b", "777"),
      .csv = gbk(header + "5,\"张,三\",男,22,本科,1.000000,\"a\"\"b\",777\r\n")},
-    // The wage in six decimals as the listing prints it, however it was written.
-    {.name = "WagesAsTheListingPrintsThem",
-     .file = "1 a b 2 c 123456789.5 d 3\n2 a b 2 c 1e3 d 3\n3 a b 2 c 0.0000005 d 3\n",
-     .csv = header + "1,a,b,2,c,123456789.500000,d,3\r\n2,a,b,2,c,1000.000000,d,3\r\n" +
-            "3,a,b,2,c,0.000000,d,3\r\n"},
-    {.name = "EmptyTextShiftsTheFields",
+    // Another layout is read as the listing reads it, the wage in six decimals however it was
+    // written, and every such line is named.
+    {.name = "OtherLinesReadBySpaces",
+     .file = "1 a b 2 c 123456789.5 d 3\n2 a b 2 c 1e3 d 3\n" + gbk(v3::zhang.line) +
+             "3 a b 2 c 0.0000005 d 3\n",
+     .csv = header + "1,a,b,2,c,123456789.500000,d,3\r\n2,a,b,2,c,1000.000000,d,3\r\n" + zhang_row +
+            "3,a,b,2,c,0.000000,d,3\r\n",
+     .errors = named(1, read_by_spaces) + named(2, read_by_spaces) + named(4, read_by_spaces),
+     .status = 1},
+    {.name = "EmptyTextComesOutEmpty",
      .file = empty_address_line + gbk(v3::li.line),
-     .csv = header + "1003,王五,男,25,大专,900.000000,5550000,1002\r\n",
-     .errors = "staff_export: tarvik.txt:2: no staff number here: the rows end, as staff_v3's "
-               "listing does\n"},
-    // The fields the file does not hold stay 0 or empty, as in a fresh slot of the listing.
+     .csv = header + empty_address_row + li_row},
+    // A line that the listing's rule reads short or long gives no row: its fields would be
+    // shifted. The rows go on after it.
+    {.name = "LineWhoseFieldsCannotBeToldApart",
+     .file = gbk(v3::zhang.line) + gbk("9 王五 男 30 大专 1 南京 路 4321\n") +
+             gbk("9 王五 男 30 大专 1 南京\n") + gbk(v3::li.line),
+     .csv = header + zhang_row + li_row,
+     .errors = named(2, unclear) + named(3, unclear),
+     .status = 1},
+    {.name = "EmptyLinesAreNamed",
+     .file = "\n" + gbk(v3::zhang.line) + " \r\n" + gbk(v3::li.line),
+     .csv = header + zhang_row + li_row,
+     .errors = named(1, "empty line: no row") + named(3, "empty line: no row"),
+     .status = 1},
+    {.name = "LineLongerThanAnyRecordLine",
+     .file = gbk(v3::zhang.line) + std::string(5000, 'x') + "\n" + gbk(v3::li.line),
+     .csv = header + zhang_row + li_row,
+     .errors = named(2, "longer than any record line: no row"),
+     .status = 1},
+    // A last line without its end gives no row, unless its columns are all there.
     {.name = "LineCutShortAtTheEnd",
-     .file = gbk(v3::zhang.line) + "9 x y 30 z",
-     .csv = header + zhang_row + "9,x,y,30,z,0.000000,,0\r\n"},
-    {.name = "AgeZeroEndsTheRows",
+     .file = gbk(v3::zhang.line) + "9 x y 30 z d 1 e 12",
+     .csv = header + zhang_row,
+     .errors = named(2, cut_short),
+     .status = 1},
+    {.name = "WholeLastRecordWithoutItsLineEnd",
+     .file = gbk(v3::zhang.line + v3::li.line.substr(0, v3::li.line.size() - 1)),
+     .csv = header + zhang_row + li_row,
+     .errors = named(2, "the last line has no line end, but its record is whole: row written"),
+     .status = 1},
+    // Age 0 is a value like any other: the record is exported.
+    {.name = "AgeZeroIsARecordToo",
      .file = gbk(v3::zhang.line) +
              record_line("9", gbk("王五"), gbk("男"), "0", gbk("大专"), "1.000000", gbk("南京"),
                          "4321") +
              gbk(v3::li.line),
-     .csv = header + zhang_row,
-     .errors = "staff_export: tarvik.txt:2: age 0 ends the rows here, as it ends staff_v3's "
-               "listing\n"},
-    // staff_v2's record text runs its fields together: the read stops before the age.
+     .csv = header + zhang_row + "9,王五,男,0,大专,1.000000,南京,4321\r\n" + li_row},
+    // staff_v2's record text runs its fields together, without a line end.
     {.name = "TextOfAnotherFormGivesNoRows",
      .file = "7LiM30BA2.500000Road188",
      .csv = header,
-     .errors = "staff_export: tarvik.txt:1: age 0 ends the rows here, as it ends staff_v3's "
-               "listing\n"},
+     .errors = named(1, cut_short),
+     .status = 1},
     // 0xB0 leads a two-byte character: '1' cannot be its second byte, and at the end of a
     // text it has none. Each lead then stands alone, and the bytes after it are read afresh.
     {.name = "InvalidGbkBecomesReplacementCharacters",
-     .file = "1 a\xB0" + gbk("1张 男 20 x 1 北京") + "\xB0 2\n",
+     .file = record_line("1", "a\xB0" + gbk("1张"), gbk("男"), "20", "x", "1.000000",
+                         gbk("北京") + "\xB0", "2"),
      .csv = header + "1,a\uFFFD1张,男,20,x,1.000000,北京\uFFFD,2\r\n",
      .errors = "staff_export: bytes not valid GBK, each written as U+FFFD: 2\n",
      .status = 1},
     {.name = "InvalidGbkKeptAsItIs",
      .args = {"--gbk"},
-     .file = "1 a\xFF"
-             "b x 20 x 1 y\xB0 2\n",
+     .file = record_line("1",
+                         "a\xFF"
+                         "b",
+                         "x", "20", "x", "1.000000", "y\xB0", "2"),
      .csv = gbk(header) + "1,a\xFF"
                           "b,x,20,x,1.000000,y\xB0,2\r\n"},
+    // What a spreadsheet would take for a formula gets an apostrophe, in every text column,
+    // inside the quotes where there are quotes; numbers, negative ones too, never do.
+    {.name = "FormulaGuard",
+     .file = record_line("-5", "=1+1", "+", "20", "-x", "-1.500000", "@SUM(A1)", "-7") +
+             record_line("6", "\tTab", "\r", "21", "=a,b", "1.000000", "a=b", "8"),
+     .csv = header + "-5,'=1+1,'+,20,'-x,-1.500000,'@SUM(A1),-7\r\n" +
+            "6,'\tTab,\"'\r\",21,\"'=a,b\",1.000000,a=b,8\r\n"},
+    {.name = "FormulaGuardKeptInGbk",
+     .args = {"--gbk"},
+     .file = record_line("6", gbk("=张"), "x", "21", "=a,b", "1.000000", "y", "8"),
+     .csv = gbk(header + "6,'=张,x,21,\"'=a,b\",1.000000,y,8\r\n")},
+    {.name = "FormulaGuardOff",
+     .args = {"--no-formula-guard"},
+     .file = record_line("-5", "=1+1", "+", "20", "-x", "-1.500000", "@SUM(A1)", "-7") +
+             record_line("6", "\tTab", "\r", "21", "=a,b", "1.000000", "a=b", "8"),
+     .csv = header + "-5,=1+1,+,20,-x,-1.500000,@SUM(A1),-7\r\n" +
+            "6,\tTab,\"\r\",21,\"=a,b\",1.000000,a=b,8\r\n"},
+    // A dash is standard input; a file named so is ./-.
+    {.name = "DashReadsStandardInput",
+     .args = {"-"},
+     .input = two_lines + "9 x\n",
+     .csv = header + zhang_row + li_row,
+     .errors = "staff_export: (standard input):3: " + unclear + "\n",
+     .status = 1},
+    {.name = "DashAfterDoubleDashToo",
+     .args = {"--bom", "--", "-"},
+     .input = two_lines,
+     .csv = bom + header + zhang_row + li_row},
     {.name = "MissingFile", .csv = "", .errors = cannot_open_tarvik, .status = 1},
+    {.name = "FileNamedDash",
+     .args = {"./-"},
+     .csv = "",
+     .errors = "staff_export: ./-: cannot open (missing, unreadable or not a regular file)\n",
+     .status = 1},
     {.name = "DirectoryForFile",
      .args = {"."},
      .file = two_lines,
@@ -232,25 +306,30 @@ TEST(StaffExportHelp, ShowsTheCommandLineAndEndsWell) {
   const run_result r = run(STAFF_EXPORT, "", {.args = {"--help"}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, "");
-  EXPECT_EQ(r.screen.rfind("Usage: staff_export [--bom] [--gbk] [FILE]\n", 0), 0u) << r.screen;
-  for (const char* option : {"--bom", "--gbk", "--help", "--version"}) {
+  EXPECT_EQ(r.screen.rfind("Usage: staff_export [--bom] [--gbk] [--no-formula-guard] [FILE]\n", 0),
+            0u)
+      << r.screen;
+  for (const char* option : {"--bom", "--gbk", "--no-formula-guard", "--help", "--version"}) {
     EXPECT_NE(r.screen.find(std::string("  ") + option + " "), std::string::npos) << option;
   }
 }
 
 // An independent reader of the CSV: Python's csv module, which knows RFC 4180's quoting,
-// against the listing that staff_v3 prints for the same file. The file mixes what shifts
-// or quotes a field, on both sides of line 9000, and ends with a line that stops the rows.
+// against the listing that staff_v3 prints for the same well-formed file, where the two
+// read every line alike. The file mixes what quotes a field and CR LF line ends, on both
+// sides of line 9000.
 TEST(StaffExportSpreadsheet, CsvReaderGetsTheListingsFields) {
   if (std::string(STAFF_PYTHON3).empty()) GTEST_SKIP() << "no python3 on the build machine";
-  const std::string tricky =
-      gbk(v3::zhang.line) + gbk("5 张,三 男 22 \"本科\" -1.25 a\"b,c 777\r\n") + gbk(v3::li.line);
+  std::string quoted = record_line("5", gbk("张,三"), gbk("男"), "22", gbk("\"本科\""), "-1.250000",
+                                   "a\"b,c", "777");
+  quoted.insert(quoted.size() - 1, "\r");
+  const std::string tricky = gbk(v3::zhang.line) + quoted + gbk(v3::li.line);
   std::string file = tricky;
   for (int k = 1; k <= 9000; ++k) {
     const std::string n = std::to_string(k);
     file += record_line(n, "A", "M", "20", "B", "1.000000", "C", n);
   }
-  file += tricky + empty_address_line + gbk(v3::zhang.line);
+  file += tricky;
 
   const run_result exported = run(STAFF_EXPORT, "", {.file_before = file, .args = {"--bom"}});
   ASSERT_EQ(exported.status, 0) << exported.errors;
