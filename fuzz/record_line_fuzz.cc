@@ -129,13 +129,12 @@ void write_and_read_back(FuzzedDataProvider& in) {
   std::snprintf(wage, sizeof wage, "%f", r.wage);
   staff_info expected = r;
   expected.wage = std::strtod(wage, nullptr);  // the six-decimal value the line holds
-  // By its columns, every record whose values fit reads back, empty texts and texts with
-  // spaces too; only the spaces a text begins with go with the fill.
-  if (line.size() == record_line_size && r.name[0] != ' ' && r.sex[0] != ' ' &&
-      r.education[0] != ' ' && r.address[0] != ' ') {
+  // By its columns, every record reads back, empty texts, texts with spaces and numbers
+  // wider than their columns too; only the spaces a text begins with go with the fill.
+  if (r.name[0] != ' ' && r.sex[0] != ' ' && r.education[0] != ' ' && r.address[0] != ' ') {
     const std::optional<staff_info> columns =
         read_columns(std::string_view(line).substr(0, line.size() - 1));
-    check(columns && same(*columns, expected), "a line that fits read back otherwise by columns");
+    check(columns && same(*columns, expected), "a line read back otherwise by its columns");
   }
   if (r.name[0] == 0 || r.sex[0] == 0 || r.education[0] == 0 || r.address[0] == 0) return;
   if (!faithful || std::strlen(age) > 9 || std::strlen(wage) > 14) return;

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -257,7 +261,38 @@ const export_case export_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Export, StaffExport, testing::ValuesIn(export_cases),
                          [](const auto& p) { return p.param.name; });
 
-// More lines than staff_v3's register has slots: all are exported. (Built here rather than
+// Standard input a pipe that the test writes while the program reads.
+run_result run_with_piped_input(const std::string& input, const std::vector<std::string>& args) {
+  std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not end the tests
+  work_dir dir("staff-export-pipe");
+  int pipe_ends[2];
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+  const int out = ::open((dir / "screen").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int err = ::open((dir / "errors").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  run_result r;
+  {
+    process p(STAFF_EXPORT, {.dir = dir.path(), .args = args, .streams = {pipe_ends[0], out, err}});
+    ::close(pipe_ends[0]), ::close(out), ::close(err);
+    std::thread writer([&] {
+      for (std::string_view rest = input; !rest.empty();) {
+        const ssize_t n = ::write(pipe_ends[1], rest.data(), rest.size());
+        if (n <= 0) break;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+      }
+      ::close(pipe_ends[1]);
+    });
+    const process::ending e = p.wait();
+    writer.join();
+    r.status = e.status;
+    r.hung = e.hung;
+  }
+  r.screen = slurp(dir / "screen");
+  r.errors = slurp(dir / "errors");
+  return r;
+}
+
+// More lines than staff_v3's register has slots: all are exported, from a file and through
+// a pipe. (Built here rather than
 // in the table, which every test process would build at its start.)
 TEST(StaffExportLarge, LinesPastTheRegistersSize) {
   std::string file, csv = header;
@@ -270,6 +305,10 @@ TEST(StaffExportLarge, LinesPastTheRegistersSize) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, "");
   EXPECT_TRUE(same_bytes(r.screen, csv));
+  const run_result piped = run_with_piped_input(file, {"-"});
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.errors, "");
+  EXPECT_TRUE(same_bytes(piped.screen, csv));
 }
 
 // A file whose reading fails (here the process's own memory, unmapped at offset 0): the
@@ -350,5 +389,198 @@ TEST(StaffExportSpreadsheet, CsvReaderGetsTheListingsFields) {
                               rows_path.string();
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
+
+// ---- Records as a clerk typed them, in a spreadsheet ----
+
+// The answers to staff_v3's eight record prompts, UTF-8; and a CSV row's eight fields.
+using fields = std::array<std::string, 8>;
+
+// The data file after staff_v3 has filed the records, line by line, each with its line end.
+std::vector<std::string> filed_lines(const std::vector<fields>& records) {
+  std::string input = "1\n" + std::to_string(records.size()) + "\n";
+  for (const fields& r : records) {
+    for (const std::string& answer : r) input += answer + "\n";
+  }
+  const run_result entered = run(STAFF_V3, gbk(input + "o\n0\n"));
+  std::vector<std::string> lines;
+  const std::string file = entered.file.value_or("");
+  for (std::size_t at = 0, end; (end = file.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(file.substr(at, end + 1 - at));
+  }
+  return lines;
+}
+
+std::string json_string(std::string_view utf8) {
+  std::string s = "\"";
+  for (const char c : utf8) {
+    if (c == '"' || c == '\\') {
+      s += '\\', s += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      s += escaped;
+    } else {
+      s += c;
+    }
+  }
+  return s + "\"";
+}
+
+std::string json_rows(const std::vector<fields>& rows) {
+  std::string s = "[";
+  for (const fields& row : rows) {
+    s += s.size() > 1 ? ",\n[" : "[";
+    for (std::size_t k = 0; k < row.size(); ++k) s += (k > 0 ? "," : "") + json_string(row[k]);
+    s += "]";
+  }
+  return s + "]\n";
+}
+
+enum class feed { named_file, stdin_file, stdin_pipe };
+
+struct spreadsheet_case {
+  std::string name;
+  std::vector<fields> typed;  // entered through staff_v3, in one batch
+  // The data file exported, made of the lines staff_v3 filed.
+  std::function<std::string(const std::vector<std::string>&)> file;
+  std::vector<fields> rows;  // after the header, as Python's csv module reads them
+  std::string errors = {};
+  int status = 0;
+  std::vector<std::string> args = {};
+  feed how = feed::named_file;
+};
+
+std::ostream& operator<<(std::ostream& os, const spreadsheet_case& c) { return os << c.name; }
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& line : lines) s += line;
+  return s;
+}
+
+const fields zhang = {"1001", "张三", "男", "30", "本科", "3000", "北京东路", "12345678"};
+const fields zhang_fields = {"1001", "张三",        "男",       "30",
+                             "本科", "3000.000000", "北京东路", "12345678"};
+const fields spaced = {"1002",   "Wang Wu",       "男",      "41", "硕士",
+                       "2500.5", "上海市 徐汇区", "87654321"};
+const fields spaced_fields = {"1002",        "Wang Wu",       "男",      "41", "硕士",
+                              "2500.500000", "上海市 徐汇区", "87654321"};
+const fields empties = {"1003", "王五", "女", "25", "", "900", "", "5550000"};
+const fields empties_fields = {"1003", "王五", "女", "25", "", "900.000000", "", "5550000"};
+// A wage too wide for its column pushes the rest of its line one byte right.
+const fields wide = {"1004", "赵六", "男", "50", "博士", "123456789", "南京路", "4321"};
+const fields wide_fields = {"1004",   "赵六", "男", "50", "博士", "123456789.000000",
+                            "南京路", "4321"};
+const fields wide_spaced = {"1005", "钱七", "男", "50", "博士", "123456789", "南京路 3号", "4321"};
+const fields wide_spaced_fields = {"1005",       "钱七", "男", "50", "博士", "123456789.000000",
+                                   "南京路 3号", "4321"};
+const fields formulas = {"-5", "=HYPERLINK(1)", "+", "20", "-本科", "-1.5", "@上海", "-7"};
+const fields formulas_guarded = {"-5",     "'=HYPERLINK(1)", "'+",     "20",
+                                 "'-本科", "-1.500000",      "'@上海", "-7"};
+const fields formulas_as_typed = {"-5",    "=HYPERLINK(1)", "+",     "20",
+                                  "-本科", "-1.500000",     "@上海", "-7"};
+const fields tabbed = {"6", "\t北京人", "男", "21", "=1+1", "100", "+86 21 5555", "8"};
+const fields tabbed_guarded = {"6",     "'\t北京人",  "男",           "21",
+                               "'=1+1", "100.000000", "'+86 21 5555", "8"};
+const fields tabbed_as_typed = {"6",    "\t北京人",   "男",          "21",
+                                "=1+1", "100.000000", "+86 21 5555", "8"};
+
+std::string line_named(const std::string& file, int line, const std::string& what) {
+  return "staff_export: " + file + ":" + std::to_string(line) + ": " + what + "\n";
+}
+
+const spreadsheet_case spreadsheet_cases[] = {
+    {.name = "TextWithASpace",
+     .typed = {zhang, spaced, zhang},
+     .file = joined,
+     .rows = {zhang_fields, spaced_fields, zhang_fields}},
+    {.name = "EmptyTexts",
+     .typed = {empties, zhang},
+     .file = joined,
+     .rows = {empties_fields, zhang_fields}},
+    {.name = "FormulaLikeTextsInEveryTextColumn",
+     .typed = {formulas, tabbed},
+     .file = joined,
+     .rows = {formulas_guarded, tabbed_guarded}},
+    {.name = "FormulaGuardOff",
+     .typed = {formulas, tabbed},
+     .file = joined,
+     .rows = {formulas_as_typed, tabbed_as_typed},
+     .args = {"--no-formula-guard"}},
+    // A 144-byte line: the writer put the wage down whole and the rest of the line one byte
+    // right, and the columns are read so, a text with a space too. A hand-edited line
+    // between them is read by its spaces and named.
+    {.name = "WageTooWideBetweenGoodLines",
+     .typed = {zhang, wide, spaced, wide_spaced, empties},
+     .file =
+         [](const std::vector<std::string>& lines) {
+           return lines.at(0) + lines.at(1) + lines.at(2) + lines.at(3) + "1006 a b 30 c 1 d 2\n" +
+                  lines.at(4);
+         },
+     .rows = {zhang_fields,
+              wide_fields,
+              spaced_fields,
+              wide_spaced_fields,
+              {"1006", "a", "b", "30", "c", "1.000000", "d", "2"},
+              empties_fields},
+     .errors = line_named("tarvik.txt", 5, read_by_spaces),
+     .status = 1},
+    {.name = "LastRecordCutInTheMiddle",
+     .typed = {zhang, spaced, empties},
+     .file =
+         [](const std::vector<std::string>& lines) {
+           return lines.at(0) + lines.at(1) + lines.at(2).substr(0, 90);
+         },
+     .rows = {zhang_fields, spaced_fields},
+     .errors = line_named("tarvik.txt", 3, cut_short),
+     .status = 1},
+    {.name = "CrLfLines",
+     .typed = {zhang, spaced, empties},
+     .file = [](const std::vector<std::string>& lines) { return crlf(joined(lines)); },
+     .rows = {zhang_fields, spaced_fields, empties_fields}},
+    {.name = "StandardInputFromAFile",
+     .typed = {spaced, empties},
+     .file = joined,
+     .rows = {spaced_fields, empties_fields},
+     .args = {"-"},
+     .how = feed::stdin_file},
+    {.name = "StandardInputThroughAPipe",
+     .typed = {spaced, wide, empties},
+     .file = [](const std::vector<std::string>& lines) { return joined(lines) + "1006 a b"; },
+     .rows = {spaced_fields, wide_fields, empties_fields},
+     .errors = line_named("(standard input)", 4, cut_short),
+     .status = 1,
+     .args = {"-"},
+     .how = feed::stdin_pipe},
+};
+
+class StaffExportTyped : public testing::TestWithParam<spreadsheet_case> {};
+
+TEST_P(StaffExportTyped, SpreadsheetGetsTheFieldsTyped) {
+  if (std::string(STAFF_PYTHON3).empty()) GTEST_SKIP() << "no python3 on the build machine";
+  const spreadsheet_case& c = GetParam();
+  const std::vector<std::string> lines = filed_lines(c.typed);
+  ASSERT_EQ(lines.size(), c.typed.size()) << "staff_v3 did not file every record";
+  const std::string file = c.file(lines);
+  const run_result r = c.how == feed::stdin_pipe ? run_with_piped_input(file, c.args)
+                       : c.how == feed::stdin_file
+                           ? run(STAFF_EXPORT, file, {.args = c.args})
+                           : run(STAFF_EXPORT, "", {.file_before = file, .args = c.args});
+  EXPECT_FALSE(r.hung);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.errors, c.errors);
+
+  work_dir dir("staff-export-typed");
+  const std::filesystem::path csv_path = dir / "export.csv", wanted_path = dir / "wanted.json";
+  spill(csv_path, r.screen);
+  spill(wanted_path, json_rows(c.rows));
+  const std::string command = std::string(STAFF_PYTHON3) + " " + STAFF_TEST_SOURCE_DIR +
+                              "/export_fields_check.py " + csv_path.string() + " " +
+                              wanted_path.string();
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, StaffExportTyped, testing::ValuesIn(spreadsheet_cases),
+                         [](const auto& p) { return p.param.name; });
 
 }  // namespace

@@ -467,9 +467,10 @@ TEST(RecordReaderAgainstScanf, LargeFileThroughADescriptor) {
 
 // ---- Reading by the columns ----
 
-// A line that fits its columns reads back as the record it was written from, whatever its
-// texts hold: spaces, nothing, quotes, a formula; the wage as its six decimals stand.
-TEST(RecordLineColumns, EveryRecordThatFitsReadsBack) {
+// A line reads back by its columns as the record it was written from, whatever its texts
+// hold (spaces, nothing, quotes, a formula) and however wide its numbers; the wage as its six
+// decimals stand.
+TEST(RecordLineColumns, EveryRecordReadsBack) {
   const std::string male = gbk("男");
   const staff_info records[] = {
       record(1001, gbk("张三"), male, 30, gbk("本科"), 3000, gbk("北京海淀"), 12345678),
@@ -480,11 +481,13 @@ TEST(RecordLineColumns, EveryRecordThatFitsReadsBack) {
       record(0, "=HYPERLINK(1)", "+", 0, "-1", -0.0, "@x,\"y\"", 0),
       record(-5, "a  ", "\t", -999999999, "end ", 0.5, "a\tb", -1),
       record(7, "n", "s", 1, "e", -1e-9, "a", 7),  // written -0.000000
+      record(1004, gbk("赵六"), male, INT_MIN, gbk("博士"), 123456789, gbk("南京路 3号"), 4321),
+      record(7, "n", "s", 1, "e", 123456789012.345678, "a", 7),
+      record(7, "n", "s", 1, "e", -DBL_MAX, "a", 7),
   };
   for (const staff_info& r : records) {
     const std::string line = record_line(r);
     SCOPED_TRACE(readable(line));
-    ASSERT_EQ(line.size(), record_line_size);
     staff_info expected = r;
     expected.wage = std::strtod(fixed6_text(r.wage).view().data(), nullptr);
     const std::string_view bytes = std::string_view(line).substr(0, line.size() - 1);
@@ -502,8 +505,8 @@ TEST(RecordLineColumns, EveryRecordThatFitsReadsBack) {
 struct column_refusal {
   std::string name;
   std::size_t at;        // where the change starts
-  std::string_view was;  // the bytes it replaces
-  std::string now;
+  std::string_view was;  // the bytes it replaces, UTF-8
+  std::string now;       // raw bytes
 };
 
 void PrintTo(const column_refusal& c, std::ostream* os) { *os << c.name; }
@@ -529,14 +532,18 @@ const column_refusal column_refusals[] = {
     {"SexLongerThanItsField", 32, "        ", "     ABC"},
     {"ZeroByteInAText", 52, " ", std::string(1, '\0')},
     {"LetterInThePhoneNumber", 133, " ", "x"},
+    {"WideWageWithoutTheSpaceBeforeTheAddress", 82, "    3000.000000                      北京海淀",
+     "123456789.000000" + gbk("北京海淀海淀海淀海淀海淀海淀海淀")},
+    {"NumberRunningIntoTheName", 16, " ", "7"},
 };
 
 TEST_P(RecordLineColumnsRefuse, AnyOtherShape) {
   const column_refusal& c = GetParam();
   std::string line = gbk(golden);
   line.pop_back();  // the line end
-  ASSERT_EQ(line.substr(c.at, c.was.size()), c.was);
-  line.replace(c.at, c.was.size(), c.now);
+  const std::string was = gbk(c.was);
+  ASSERT_EQ(line.substr(c.at, was.size()), was);
+  line.replace(c.at, was.size(), c.now);
   EXPECT_FALSE(read_columns(line).has_value()) << readable(line);
 }
 

@@ -244,7 +244,11 @@ bool column_value(std::string_view value, double& field) {
                    [](char c) { return is_digit(c); })) {
     return false;
   }
-  field = short_decimal_value(value);  // at most 14 digits: exact
+  if (value.size() - (value.front() == '-') - 1 <= max_exact_digits) {
+    field = short_decimal_value(value);
+  } else {
+    field = std::strtod(std::string(value).c_str(), nullptr);  // a wage wider than its column
+  }
   return true;
 }
 
@@ -258,17 +262,24 @@ bool column_value(std::string_view value, std::array<char, N>& field) {
 
 }  // namespace
 
+// A text never fills its column (each is at least a byte wider than its field holds), so the
+// column after a number always starts with a space: a number wider than its column, which
+// the writer puts down whole, ends there.
 std::optional<staff_info> read_columns(std::string_view line) {
-  if (line.size() == record_line_size && line.back() == '\r') line.remove_suffix(1);
-  if (line.size() != record_line_size - 1) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   staff_info r{};
   std::size_t at = 0;
   const bool whole = for_each_column(r, [&](const record_column& c, auto& field) {
-    std::string_view value = line.substr(at, c.width);
-    at += c.width;
+    if (line.size() - at < c.width) return false;
+    std::size_t size = c.width;
+    if (c.kind != column_kind::text && line[at] != ' ') {
+      while (at + size < line.size() && line[at + size] != ' ') ++size;
+    }
+    std::string_view value = line.substr(at, size);
+    at += size;
     value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
     return column_value(value, field);
   });
-  if (!whole) return std::nullopt;
+  if (!whole || at != line.size()) return std::nullopt;
   return r;
 }

@@ -127,12 +127,13 @@ class column_line {
 // The listing's row of a record: the same columns, left-aligned, and a line end.
 column_line listing_row(const staff_info& record);
 
-// Reads a line by its columns when it has exactly the shape the writer gives a record whose
-// values all fit: line holds its bytes before the line end (a carriage return there is
-// allowed, for a file that went through an editor of another system). Each text is its column
-// less the spaces that fill it on the left, so a text holding a space, or none at all, comes
-// back as it was typed (only spaces it began with are lost with the fill); each number must
-// stand as the writer spells it. Any other line gives nothing, and the caller decides.
+// Reads a line by its columns when it is exactly what the writer gives a record: line holds
+// its bytes before the line end (a carriage return there is allowed, for a file that went
+// through an editor of another system). Each text is its column less the spaces that fill it
+// on the left, so a text holding a space, or none at all, comes back as it was typed (only
+// spaces it began with are lost with the fill); each number must stand as the writer spells
+// it, and one wider than its column is taken whole, as it was written. Any other line gives
+// nothing, and the caller decides.
 std::optional<staff_info> read_columns(std::string_view line);
 
 // Reads record lines back, from a file descriptor (streamed through a fixed buffer, so a file
