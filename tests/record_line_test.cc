@@ -489,7 +489,7 @@ TEST(RecordLineColumns, EveryRecordReadsBack) {
     const std::string line = record_line(r);
     SCOPED_TRACE(readable(line));
     staff_info expected = r;
-    expected.wage = std::strtod(fixed6_text(r.wage).view().data(), nullptr);
+    expected.wage = std::strtod(std::string(fixed6_text(r.wage).view()).c_str(), nullptr);
     const std::string_view bytes = std::string_view(line).substr(0, line.size() - 1);
     const std::optional<staff_info> back = read_columns(bytes);
     ASSERT_TRUE(back.has_value());
