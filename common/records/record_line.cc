@@ -36,14 +36,17 @@ static_assert([] {
 
 column_line columns(const staff_info& r, align a) {
   column_line line;
-  for_each_column(r, [&](const record_column& c, const auto& field) {
-    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, double>) {
-      line.put(c.width, a, fixed6_text(field));
-    } else {
-      line.put(c.width, a, field);
-    }
-    return true;
-  });
+  // Inlined by force, as the eight puts were when written out: otherwise each field can become
+  // a call that looks its width up.
+  for_each_column(
+      r, [&](const record_column& c, const auto& field) __attribute__((always_inline)) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, double>) {
+          line.put(c.width, a, fixed6_text(field));
+        } else {
+          line.put(c.width, a, field);
+        }
+        return true;
+      });
   line.end();
   return line;
 }
