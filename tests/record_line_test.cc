@@ -535,6 +535,7 @@ const column_refusal column_refusals[] = {
     {"WideWageWithoutTheSpaceBeforeTheAddress", 82, "    3000.000000                      北京海淀",
      "123456789.000000" + gbk("北京海淀海淀海淀海淀海淀海淀海淀")},
     {"NumberRunningIntoTheName", 16, " ", "7"},
+    {"AgeOfTwentyDigitsRunningOver", 42, "        30", "99999999999999999999"},
 };
 
 TEST_P(RecordLineColumnsRefuse, AnyOtherShape) {

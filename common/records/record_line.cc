@@ -231,6 +231,7 @@ bool column_value(std::string_view value, std::int32_t& field) {
   const std::size_t n = integer_digits(value);
   if (n == 0 || n != value.size()) return false;
   const bool negative = value.front() == '-';
+  if (value.size() - negative > 10) return false;  // more digits than 32 bits hold
   std::int64_t magnitude = 0;
   for (const char c : value.substr(negative)) magnitude = magnitude * 10 + (c - '0');
   return to_int32(negative, magnitude, field);
