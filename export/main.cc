@@ -92,9 +92,14 @@ bool report_line(std::string_view name, std::uint64_t number, line_reading how) 
   return true;
 }
 
+struct rows_put {
+  bool as_written;  // every line went out as it was written
+  bool failed;      // reading failed part way: the rows end there
+};
+
 // Every line gives its row, or is named on standard error; the rows go on after it either
-// way. True when every line went out as it was written.
-bool put_rows(int fd, std::string_view name, csv_row& row, console& out, bool& failed) {
+// way.
+rows_put put_rows(int fd, std::string_view name, csv_row& row, console& out) {
   line_reader lines(fd);
   bool as_written = true;
   std::uint64_t number = 0;
@@ -106,8 +111,7 @@ bool put_rows(int fd, std::string_view name, csv_row& row, console& out, bool& f
       as_written = false;
     }
   }
-  failed = lines.failed();
-  return as_written;
+  return {as_written, lines.failed()};
 }
 
 int export_file(const command_line& cl, console& out) {
@@ -123,11 +127,10 @@ int export_file(const command_line& cl, console& out) {
   if (cl.bom) out.put(utf8_bom);
   static_assert(csv_header.size() <= csv_row::max_line);
   out.put(row.line(csv_header));
-  bool failed = false;
-  const bool as_written = put_rows(from_stdin ? 0 : data->fd(), name, row, out, failed);
+  const rows_put put = put_rows(from_stdin ? 0 : data->fd(), name, row, out);
   out.flush();
-  int status = as_written ? status_done : status_failed;
-  if (failed) {
+  int status = put.as_written ? status_done : status_failed;
+  if (put.failed) {
     complain({name, msg_read_failed});
     status = status_failed;
   }
