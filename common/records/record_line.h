@@ -37,13 +37,6 @@ inline constexpr std::array<record_column, 8> record_columns = {{
     {15, column_kind::integer},  // telephone number
 }};
 
-// The bytes of a record line, its line end included, when every value fits its column.
-inline constexpr std::size_t record_line_size = [] {
-  std::size_t n = 1;
-  for (const record_column& c : record_columns) n += c.width;
-  return n;
-}();
-
 // Calls f(column, field) for the record's fields in the columns' order, as long as f returns
 // true; true when it did for all eight.
 template <class Record, class F>
