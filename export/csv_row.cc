@@ -25,6 +25,12 @@ bool needs_quotes(std::string_view text) {
   return false;
 }
 
+// What a spreadsheet reads as the start of a formula, or strips before looking for one.
+constexpr bool starts_formula(char first) {
+  return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' ||
+         first == '\r';
+}
+
 char* put(char* p, std::string_view bytes) {
   std::memcpy(p, bytes.data(), bytes.size());
   return p + bytes.size();
@@ -32,7 +38,7 @@ char* put(char* p, std::string_view bytes) {
 
 }  // namespace
 
-csv_row::csv_row(bool gbk) : gbk_(gbk), utf8_(specials) {}
+csv_row::csv_row(bool gbk, bool guard) : gbk_(gbk), guard_(guard), utf8_(specials) {}
 
 char* csv_row::put_bytes(char* p, std::string_view gbk) {
   if (gbk_) return put(p, gbk);
@@ -43,8 +49,9 @@ char* csv_row::put_bytes(char* p, std::string_view gbk) {
 
 // The quote, comma, CR and LF bytes can never be the second byte of a GBK character, so the
 // text can be looked at and cut at its quotes before it is converted.
-char* csv_row::put_quoted(char* p, std::string_view gbk) {
+char* csv_row::put_quoted(char* p, std::string_view gbk, bool guarded) {
   *p++ = '"';
+  if (guarded) *p++ = '\'';
   for (std::size_t quote; (quote = gbk.find('"')) != std::string_view::npos;) {
     p = put(put_bytes(p, gbk.substr(0, quote)), "\"\"");
     gbk.remove_prefix(quote + 1);
@@ -60,14 +67,17 @@ char* csv_row::put_quoted(char* p, std::string_view gbk) {
 // size costs less than one of the exact size.
 template <std::size_t N>
 char* csv_row::put_text(char* p, const std::array<char, N>& field) {
+  const bool guarded = guard_ && starts_formula(field[0]);
+  char* const start = p;
+  if (guarded) *p++ = '\'';
   if (!gbk_) {
     const utf8_from_gbk::converted c = utf8_.convert(field.data(), p);
-    if (c.marked) return put_quoted(p, field_text(field));
+    if (c.marked) return put_quoted(start, field_text(field), guarded);
     bad_bytes_ += c.bad;
     return c.end;
   }
   const std::string_view text = field_text(field);
-  if (needs_quotes(text)) return put_quoted(p, text);
+  if (needs_quotes(text)) return put_quoted(start, text, guarded);
   std::memcpy(p, field.data(), N);
   return p + text.size();
 }

@@ -12,18 +12,39 @@ inline constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
 
 inline constexpr std::string_view default_file = "tarvik.txt";
 
+inline constexpr std::string_view stdin_file = "-";
+inline constexpr std::string_view stdin_name = "(standard input)";
+
 inline constexpr std::string_view usage =
-    "Usage: staff_export [--bom] [--gbk] [FILE]\n"
-    "Write the records of FILE (default ./tarvik.txt, the data file of staff_v3) to standard\n"
-    "output as CSV: a header row, then one row per record that staff_v3's listing shows.\n"
+    "Usage: staff_export [--bom] [--gbk] [--no-formula-guard] [FILE]\n"
+    "Write the records of FILE (default ./tarvik.txt, the data file of staff_v3;\n"
+    "- for standard input) to standard output as CSV: a header row, then one row\n"
+    "per record line, each text as it was typed, the wage with six decimals.\n"
     "\n"
-    "  --bom      start with a UTF-8 byte order mark (for spreadsheets on Windows)\n"
-    "  --gbk      keep the texts in GBK, as the data file holds them (default: UTF-8)\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  --bom               start with a UTF-8 byte order mark (for Excel)\n"
+    "  --gbk               keep the texts in GBK, as the data file holds them\n"
+    "                      (default: UTF-8)\n"
+    "  --no-formula-guard  write texts that begin with = + - @, a tab or a\n"
+    "                      carriage return as they are (default: an apostrophe\n"
+    "                      first, so that a spreadsheet shows them as text and\n"
+    "                      never runs them as formulas)\n"
+    "  --help              show this help and exit\n"
+    "  --version           show the version and exit\n"
     "\n"
-    "Exit status: 0 when every record was written, 1 when FILE cannot be read, standard\n"
-    "output cannot be written or a text is not valid GBK (written with U+FFFD), 2 for a\n"
+    "A line that is not a record line as staff_v3 writes it is named on standard\n"
+    "error (FILE:LINE: what it is), and the rows go on after it:\n"
+    "  read by the spaces between its fields   another layout whose fields are read\n"
+    "                                          as staff_v3's listing reads them:\n"
+    "                                          check its row\n"
+    "  its fields cannot be told apart         no row\n"
+    "  empty line                              no row\n"
+    "  the last record is cut short            the file ends inside it: no row\n"
+    "  the last line has no line end           its record is whole: row written\n"
+    "  longer than any record line             no row\n"
+    "\n"
+    "Exit status: 0 when every line went out as it was written; 1 when a line was\n"
+    "named as above, a text was not valid GBK (written as U+FFFD), FILE cannot be\n"
+    "read or reading it failed, or standard output cannot be written; 2 for a\n"
     "command line it does not understand.\n";
 
 // A message is its pieces in a row: the program, what it is about, then the text.
@@ -39,9 +60,16 @@ inline constexpr std::string_view msg_cannot_open =
     ": cannot open (missing, unreadable or not a regular file)\n";
 inline constexpr std::string_view msg_read_failed =
     ": reading failed; the rows end where it stopped\n";
-inline constexpr std::string_view msg_age_zero =
-    ": age 0 ends the rows here, as it ends staff_v3's listing\n";
-inline constexpr std::string_view msg_no_staff_number =
-    ": no staff number here: the rows end, as staff_v3's listing does\n";
+inline constexpr std::string_view msg_read_by_spaces =
+    ": not a record line as staff_v3 writes them; read by the spaces between its fields: check "
+    "its row\n";
+inline constexpr std::string_view msg_unclear =
+    ": not a record line as staff_v3 writes them, and its fields cannot be told apart: no row\n";
+inline constexpr std::string_view msg_blank = ": empty line: no row\n";
+inline constexpr std::string_view msg_cut_short =
+    ": the last record is cut short (the file ends inside it): no row\n";
+inline constexpr std::string_view msg_no_line_end =
+    ": the last line has no line end, but its record is whole: row written\n";
+inline constexpr std::string_view msg_too_long = ": longer than any record line: no row\n";
 inline constexpr std::string_view msg_bad_bytes = "bytes not valid GBK, each written as U+FFFD: ";
 inline constexpr std::string_view msg_cannot_write = "cannot write standard output\n";

@@ -1,6 +1,6 @@
-// staff_export: the data file as CSV for a spreadsheet. The rows are those staff_v3's listing
-// shows, read by the listing's own reader, so the two never disagree about a record.
-#include <array>
+// staff_export: the data file as CSV for a spreadsheet, one row for each record line, read by
+// its columns as staff_v3 wrote it; a line it cannot take as written is named on standard
+// error, and the status says so.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -12,20 +12,21 @@
 #include "csv_row.h"
 #include "export_texts.h"
 #include "export_version.h"
+#include "line_reader.h"
+#include "line_record.h"
 #include "number_text.h"
-#include "numeral.h"
 #include "platform.h"
-#include "record_line.h"
 
 namespace {
 
 constexpr int status_done = 0;
-constexpr int status_failed = 1;  // FILE unreadable, output unwritable, or texts not GBK
+constexpr int status_failed = 1;  // a line not as written, FILE unreadable, output unwritable
 constexpr int status_usage = 2;
 
 struct command_line {
   bool bom = false;
   bool gbk = false;
+  bool guard = true;
   std::string file = std::string(default_file);
 };
 
@@ -36,8 +37,8 @@ void complain(std::initializer_list<std::string_view> pieces) {
 }
 
 // Options may come before or after FILE; "--" ends them, for a file whose name starts with a
-// dash. Returns the status to end with at once: after --help or --version, or for a command
-// line that cannot be run.
+// dash. A lone "-" is standard input, after "--" too (a file of that name is "./-"). Returns the
+// status to end with at once: after --help or --version, or for a command line that cannot be run.
 std::optional<int> parse(int argc, char** argv, command_line& cl, console& out) {
   bool options = true, have_file = false;
   for (int i = 1; i < argc; ++i) {
@@ -54,6 +55,8 @@ std::optional<int> parse(int argc, char** argv, command_line& cl, console& out) 
       cl.bom = true;
     } else if (options && arg == "--gbk") {
       cl.gbk = true;
+    } else if (options && arg == "--no-formula-guard") {
+      cl.guard = false;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       complain({msg_unknown_option, arg, msg_try_help});
       return status_usage;
@@ -72,72 +75,63 @@ std::optional<int> parse(int argc, char** argv, command_line& cl, console& out) 
   return std::nullopt;
 }
 
-enum class stop { end_of_file, no_staff_number, age_zero };
+// The one line of standard error for a line that did not go out as it was written; false
+// for one that did.
+bool report_line(std::string_view name, std::uint64_t number, line_reading how) {
+  std::string_view what;
+  switch (how) {
+    case line_reading::columns: return false;
+    case line_reading::no_line_end: what = msg_no_line_end; break;
+    case line_reading::spaces: what = msg_read_by_spaces; break;
+    case line_reading::unclear: what = msg_unclear; break;
+    case line_reading::blank: what = msg_blank; break;
+    case line_reading::cut_short: what = msg_cut_short; break;
+    case line_reading::too_long: what = msg_too_long; break;
+  }
+  complain({name, msg_line_of, int_text(static_cast<std::int64_t>(number)).view(), what});
+  return true;
+}
 
-struct rows_end {
-  stop why;
-  std::uint64_t offset;  // where the reading of the record that ended the rows began
+struct rows_put {
+  bool as_written;  // every line went out as it was written
+  bool failed;      // reading failed part way: the rows end there
 };
 
-// Every record is read into a fresh one, as the listing of a fresh staff_v3 reads each line
-// into a slot that holds zeros: a line that stops short leaves the rest of its fields 0 or
-// empty, and one that stops before its age has age 0, which ends the rows.
-rows_end put_rows(record_reader& reader, csv_row& row, console& out) {
-  for (;;) {
-    const std::uint64_t start = reader.offset();
-    staff_info r{};
-    const int fields = reader.read(r);
-    if (fields < 0) return {stop::end_of_file, start};
-    if (fields == 0) return {stop::no_staff_number, start};
-    if (r.age == 0) return {stop::age_zero, start};
-    out.put(row.of(r));
-  }
-}
-
-// The line (from 1) of the first byte at or after offset that is not white space: where the
-// reader found the record. The reader keeps no count of lines, and it is wanted only once,
-// so the file is read again up to there.
-std::optional<std::uint64_t> line_at(const std::string& file, std::uint64_t offset) {
-  const std::optional<platform::file> again = platform::file::open_for_reading(file.c_str());
-  if (!again) return std::nullopt;
-  std::uint64_t line = 1, at = 0;
-  std::array<char, 1 << 14> block;
-  for (std::ptrdiff_t n; (n = platform::read_some(again->fd(), block)) > 0;) {
-    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i, ++at) {
-      if (at >= offset && !is_space(block[i])) return line;
-      if (block[i] == '\n') ++line;
+// Every line gives its row, or is named on standard error; the rows go on after it either
+// way.
+rows_put put_rows(int fd, std::string_view name, csv_row& row, console& out) {
+  line_reader lines(fd);
+  bool as_written = true;
+  std::uint64_t number = 0;
+  while (const std::optional<line_reader::line> line = lines.next()) {
+    const line_record got = read_line_record(*line);
+    if (got.record) out.put(row.of(*got.record));
+    if (report_line(name, ++number, got.how)) {
+      out.flush();  // the rows before it are in the CSV when the message is read
+      as_written = false;
     }
   }
-  return line;
-}
-
-void report_stop(const std::string& file, const rows_end& end) {
-  if (end.why == stop::end_of_file) return;
-  const std::string_view what = end.why == stop::age_zero ? msg_age_zero : msg_no_staff_number;
-  if (const std::optional<std::uint64_t> line = line_at(file, end.offset)) {
-    complain({file, msg_line_of, int_text(static_cast<std::int64_t>(*line)).view(), what});
-  } else {
-    complain({file, what});
-  }
+  return {as_written, lines.failed()};
 }
 
 int export_file(const command_line& cl, console& out) {
-  const std::optional<platform::file> data = platform::file::open_for_reading(cl.file.c_str());
-  if (!data) {
-    complain({cl.file, msg_cannot_open});
+  const bool from_stdin = cl.file == stdin_file;
+  const std::string_view name = from_stdin ? stdin_name : std::string_view(cl.file);
+  const std::optional<platform::file> data =
+      from_stdin ? std::nullopt : platform::file::open_for_reading(cl.file.c_str());
+  if (!from_stdin && !data) {
+    complain({name, msg_cannot_open});
     return status_failed;
   }
-  static csv_row row(cl.gbk);  // its conversion table is large: static storage
+  static csv_row row(cl.gbk, cl.guard);  // its conversion table is large: static storage
   if (cl.bom) out.put(utf8_bom);
   static_assert(csv_header.size() <= csv_row::max_line);
   out.put(row.line(csv_header));
-  record_reader reader(data->fd());
-  const rows_end end = put_rows(reader, row, out);
+  const rows_put put = put_rows(from_stdin ? 0 : data->fd(), name, row, out);
   out.flush();
-  report_stop(cl.file, end);
-  int status = status_done;
-  if (reader.failed()) {
-    complain({cl.file, msg_read_failed});
+  int status = put.as_written ? status_done : status_failed;
+  if (put.failed) {
+    complain({name, msg_read_failed});
     status = status_failed;
   }
   if (row.bad_bytes() > 0) {

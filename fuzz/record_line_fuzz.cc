@@ -1,9 +1,10 @@
 // Fuzzes the data file's record lines. Half the inputs are a data file of any bytes, read
 // record by record as the listing reads it, once from memory and once through a descriptor
 // that hands the bytes over in scripted chunks: both must agree, never overrun a field, and
-// always make progress. The other half build one record: its line must be what the C library
-// prints with the writer's format, and a record that the format can carry must read back
-// exactly.
+// always make progress; and a line that the column reader takes must be exactly the line the
+// writer gives its record. The other half build one record: its line must be what the C
+// library prints with the writer's format, and a record that the format can carry must read
+// back exactly, by the spaces and by the columns.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <bit>
@@ -12,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fake_fd.h"
@@ -47,6 +50,13 @@ void read_file(FuzzedDataProvider& in) {
   std::vector<std::size_t> chunks(in.ConsumeIntegralInRange<std::size_t>(1, 6));
   for (auto& c : chunks) c = in.ConsumeIntegralInRange<std::size_t>(1, 200);
   const std::string bytes = in.ConsumeRemainingBytesAsString();
+  const std::string_view first_line = std::string_view(bytes).substr(0, bytes.find('\n'));
+  if (const std::optional<staff_info> r = read_columns(first_line)) {
+    std::string written = record_line(*r);
+    if (first_line.size() == written.size()) written.insert(written.size() - 1, "\r");
+    check(std::string(first_line) + "\n" == written,
+          "the columns took what the writer never writes");
+  }
   record_reader from_memory(bytes);
   record_reader from_fd(fake_input(bytes, chunks));
   // Slots start as the register's do, zero-filled, and keep what a short read leaves.
@@ -117,14 +127,21 @@ void write_and_read_back(FuzzedDataProvider& in) {
   char age[16], wage[400];
   std::snprintf(age, sizeof age, "%d", r.age);
   std::snprintf(wage, sizeof wage, "%f", r.wage);
+  staff_info expected = r;
+  expected.wage = std::strtod(wage, nullptr);  // the six-decimal value the line holds
+  // By its columns, every record reads back, empty texts, texts with spaces and numbers
+  // wider than their columns too; only the spaces a text begins with go with the fill.
+  if (r.name[0] != ' ' && r.sex[0] != ' ' && r.education[0] != ' ' && r.address[0] != ' ') {
+    const std::optional<staff_info> columns =
+        read_columns(std::string_view(line).substr(0, line.size() - 1));
+    check(columns && same(*columns, expected), "a line read back otherwise by its columns");
+  }
   if (r.name[0] == 0 || r.sex[0] == 0 || r.education[0] == 0 || r.address[0] == 0) return;
   if (!faithful || std::strlen(age) > 9 || std::strlen(wage) > 14) return;
   check(line.size() == 143, "a record that fits took more than 143 bytes");
   staff_info back{};
   record_reader reader(line);
   check(reader.read(back) == 8, "a faithful line did not read back whole");
-  staff_info expected = r;
-  expected.wage = std::strtod(wage, nullptr);  // the six-decimal value the line holds
   check(same(back, expected), "a faithful line read back as another record");
   check(reader.read(back) == -1, "something after the only line");
 }

@@ -465,4 +465,90 @@ TEST(RecordReaderAgainstScanf, LargeFileThroughADescriptor) {
   std::filesystem::remove(path);
 }
 
+// ---- Reading by the columns ----
+
+// A line reads back by its columns as the record it was written from, whatever its texts
+// hold (spaces, nothing, quotes, a formula) and however wide its numbers; the wage as its six
+// decimals stand.
+TEST(RecordLineColumns, EveryRecordReadsBack) {
+  const std::string male = gbk("男");
+  const staff_info records[] = {
+      record(1001, gbk("张三"), male, 30, gbk("本科"), 3000, gbk("北京海淀"), 12345678),
+      record(7, "Wang Wu", male, 25, "", 800, gbk("上海市 徐汇区"), 5550123),
+      record(INT_MIN, "", "", -999999999, "", -9999999.999999, "", INT_MIN),
+      record(INT_MAX, gbk("欧阳明月清风徐") + "x", "a b", INT_MAX, std::string(29, 'E'),
+             99999999.999999, std::string(29, 'A'), INT_MAX),
+      record(0, "=HYPERLINK(1)", "+", 0, "-1", -0.0, "@x,\"y\"", 0),
+      record(-5, "a  ", "\t", -999999999, "end ", 0.5, "a\tb", -1),
+      record(7, "n", "s", 1, "e", -1e-9, "a", 7),  // written -0.000000
+      record(1004, gbk("赵六"), male, INT_MIN, gbk("博士"), 123456789, gbk("南京路 3号"), 4321),
+      record(7, "n", "s", 1, "e", 123456789012.345678, "a", 7),
+      record(7, "n", "s", 1, "e", -DBL_MAX, "a", 7),
+  };
+  for (const staff_info& r : records) {
+    const std::string line = record_line(r);
+    SCOPED_TRACE(readable(line));
+    staff_info expected = r;
+    expected.wage = std::strtod(std::string(fixed6_text(r.wage).view()).c_str(), nullptr);
+    const std::string_view bytes = std::string_view(line).substr(0, line.size() - 1);
+    const std::optional<staff_info> back = read_columns(bytes);
+    ASSERT_TRUE(back.has_value());
+    expect_record_eq(*back, expected);
+    const std::optional<staff_info> from_crlf = read_columns(std::string(bytes) + "\r");
+    ASSERT_TRUE(from_crlf.has_value());
+    expect_record_eq(*from_crlf, expected);
+  }
+}
+
+// A line of any other shape is not taken: the caller reads it another way and says so. Each
+// case changes the golden line (142 bytes before its end) in one place.
+struct column_refusal {
+  std::string name;
+  std::size_t at;        // where the change starts
+  std::string_view was;  // the bytes it replaces, UTF-8
+  std::string now;       // raw bytes
+};
+
+void PrintTo(const column_refusal& c, std::ostream* os) { *os << c.name; }
+
+class RecordLineColumnsRefuse : public testing::TestWithParam<column_refusal> {};
+
+const column_refusal column_refusals[] = {
+    {"OneByteShort", 0, " ", ""},
+    {"OneByteLonger", 0, "", " "},
+    {"CarriageReturnAndOneMore", 142, "", "\r\r"},
+    {"CarriageReturnInsteadOfTheLastDigit", 141, "8", "\r"},
+    {"StaffNumberWithALeadingZero", 11, " ", "0"},
+    {"StaffNumberWithAPlus", 11, " ", "+"},
+    {"StaffNumberBeyondThirtyTwoBits", 0, "            1001", "      2147483648"},
+    {"NegativeZeroAge", 50, "30", "-0"},
+    {"AgeWithASpaceInside", 50, "30", "3 "},
+    {"NoAgeAtAll", 50, "30", "  "},
+    {"WageWithFiveDecimals", 82, "    3000.000000", "     3000.00000"},
+    {"WageWithoutItsPoint", 82, "    3000.000000", "    3000,000000"},
+    {"WageWithAnExponent", 82, "    3000.000000", "    3.000000e03"},
+    {"WageWithALeadingZero", 82, "    3000.000000", "   03000.000000"},
+    {"NameFillingItsColumn", 16, "            ", "ABCDEFGHIJKL"},
+    {"SexLongerThanItsField", 32, "        ", "     ABC"},
+    {"ZeroByteInAText", 52, " ", std::string(1, '\0')},
+    {"LetterInThePhoneNumber", 133, " ", "x"},
+    {"WideWageWithoutTheSpaceBeforeTheAddress", 82, "    3000.000000                      北京海淀",
+     "123456789.000000" + gbk("北京海淀海淀海淀海淀海淀海淀海淀")},
+    {"NumberRunningIntoTheName", 16, " ", "7"},
+    {"AgeOfTwentyDigitsRunningOver", 42, "        30", "99999999999999999999"},
+};
+
+TEST_P(RecordLineColumnsRefuse, AnyOtherShape) {
+  const column_refusal& c = GetParam();
+  std::string line = gbk(golden);
+  line.pop_back();  // the line end
+  const std::string was = gbk(c.was);
+  ASSERT_EQ(line.substr(c.at, was.size()), was);
+  line.replace(c.at, was.size(), c.now);
+  EXPECT_FALSE(read_columns(line).has_value()) << readable(line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, RecordLineColumnsRefuse, testing::ValuesIn(column_refusals),
+                         [](const auto& p) { return p.param.name; });
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "gbk.h"
 #include "number_text.h"
@@ -11,16 +12,41 @@
 
 namespace {
 
+template <class T>
+constexpr column_kind kind_of() {
+  if constexpr (std::is_same_v<T, std::int32_t>) {
+    return column_kind::integer;
+  } else if constexpr (std::is_same_v<T, double>) {
+    return column_kind::wage;
+  } else {
+    return column_kind::text;
+  }
+}
+
+// Each column is of its field's kind, and a text column is wide enough for any text its
+// field holds, so only numbers can push a line past its columns.
+static_assert([] {
+  staff_info r{};
+  return for_each_column(r, [](const record_column& c, const auto& field) {
+    using field_type = std::remove_cvref_t<decltype(field)>;
+    return c.kind == kind_of<field_type>() &&
+           (c.kind != column_kind::text || sizeof(field_type) <= c.width);
+  });
+}());
+
 column_line columns(const staff_info& r, align a) {
   column_line line;
-  line.put(16, a, r.number);
-  line.put(16, a, r.name);
-  line.put(10, a, r.sex);
-  line.put(10, a, r.age);
-  line.put(30, a, r.education);
-  line.put(15, a, fixed6_text(r.wage));
-  line.put(30, a, r.address);
-  line.put(15, a, r.phone);
+  // Inlined by force, as the eight puts were when written out: otherwise each field can become
+  // a call that looks its width up.
+  for_each_column(
+      r, [&](const record_column& c, const auto& field) __attribute__((always_inline)) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, double>) {
+          line.put(c.width, a, fixed6_text(field));
+        } else {
+          line.put(c.width, a, field);
+        }
+        return true;
+      });
   line.end();
   return line;
 }
@@ -151,18 +177,88 @@ void record_reader::read_text(std::size_t width, std::array<char, N>& field) {
 
 int record_reader::read(staff_info& r) {
   if (!skip_space()) return -1;
-  if (!read_integer(16, r.number)) return 0;
-  if (!skip_space()) return 1;
-  read_text(16, r.name);
-  if (!skip_space()) return 2;
-  read_text(10, r.sex);
-  if (!skip_space() || !read_integer(10, r.age)) return 3;
-  if (!skip_space()) return 4;
-  read_text(30, r.education);
-  if (!skip_space() || !read_real(15, r.wage)) return 5;
-  if (!skip_space()) return 6;
-  read_text(30, r.address);
-  if (!skip_space() || !read_integer(15, r.phone)) return 7;
-  skip_space();  // the line end, and the spaces that pad the next line's first column
-  return 8;
+  int stored = 0;
+  const bool whole = for_each_column(r, [&](const record_column& c, auto& field) {
+    if (!skip_space() || !read_value(c.width, field)) return false;
+    ++stored;
+    return true;
+  });
+  if (whole) skip_space();  // the line end, and the spaces that pad the next line's first column
+  return stored;
+}
+
+// ---- Reading by the columns ----
+
+namespace {
+
+// Digits without a leading zero (but a lone 0), after an optional '-' that no zero follows:
+// how to_chars spells an integer.
+std::size_t integer_digits(std::string_view value) {
+  const std::size_t sign = !value.empty() && value.front() == '-';
+  std::size_t n = sign;
+  while (n < value.size() && is_digit(value[n])) ++n;
+  const std::size_t digits = n - sign;
+  if (digits == 0 || (value[sign] == '0' && (digits > 1 || sign == 1))) return 0;
+  return n;
+}
+
+bool column_value(std::string_view value, std::int32_t& field) {
+  const std::size_t n = integer_digits(value);
+  if (n == 0 || n != value.size()) return false;
+  const bool negative = value.front() == '-';
+  if (value.size() - negative > 10) return false;  // more digits than 32 bits hold
+  std::int64_t magnitude = 0;
+  for (const char c : value.substr(negative)) magnitude = magnitude * 10 + (c - '0');
+  return to_int32(negative, magnitude, field);
+}
+
+// Digits as an integer is spelled (a lone 0 before the point, or -0 for a tiny negative, as
+// printf writes them), a point and six decimals.
+bool column_value(std::string_view value, double& field) {
+  const std::size_t point = value.find('.');
+  if (point == std::string_view::npos || value.size() - point != 7) return false;
+  const std::string_view whole = value.substr(0, point);
+  if (whole != "-0" && integer_digits(whole) != whole.size()) return false;
+  if (!std::all_of(value.begin() + static_cast<std::ptrdiff_t>(point) + 1, value.end(),
+                   [](char c) { return is_digit(c); })) {
+    return false;
+  }
+  if (value.size() - (value.front() == '-') - 1 <= max_exact_digits) {
+    field = short_decimal_value(value);
+  } else {
+    field = std::strtod(std::string(value).c_str(), nullptr);  // a wage wider than its column
+  }
+  return true;
+}
+
+// What the writer could have put there: no zero byte, and no more than the field holds.
+template <std::size_t N>
+bool column_value(std::string_view value, std::array<char, N>& field) {
+  if (value.size() > N - 1 || value.find('\0') != std::string_view::npos) return false;
+  set_field(field, value);
+  return true;
+}
+
+}  // namespace
+
+// A text never fills its column (each is at least a byte wider than its field holds), so the
+// column after a number always starts with a space: a number wider than its column, which
+// the writer puts down whole, ends there.
+std::optional<staff_info> read_columns(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  staff_info r{};
+  std::size_t at = 0;
+  const bool whole = for_each_column(r, [&](const record_column& c, auto& field) {
+    if (line.size() - at < c.width) return false;
+    std::size_t size = c.width;
+    if (c.kind != column_kind::text && line[at] != ' ') {
+      while (at + size < line.size() && line[at + size] != ' ') ++size;
+    }
+    std::string_view value = line.substr(at, size);
+    at += size;
+    value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
+    return column_value(value, field);
+  });
+  if (!whole || at != line.size()) return std::nullopt;
+  return r;
 }

@@ -1,5 +1,5 @@
-// The data file's record line: eight right-aligned columns of 16, 16, 10, 10, 30, 15, 30 and
-// 15 bytes and a line end. Widths are minimums: a longer value is written whole.
+// The data file's record line: eight right-aligned columns and a line end. Widths are
+// minimums: a longer value is written whole.
 #pragma once
 
 #include <algorithm>
@@ -8,12 +8,43 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "number_text.h"
 #include "staff_info.h"
+
+// What a column holds, which decides how its value is spelled.
+enum class column_kind { integer, text, wage };
+
+struct record_column {
+  std::size_t width;  // in bytes, filled with spaces on the left; a longer value is written whole
+  column_kind kind;
+};
+
+// The columns in the order of the record's fields: the one table that the writer, both
+// readers and the line's buffer take their widths from.
+inline constexpr std::array<record_column, 8> record_columns = {{
+    {16, column_kind::integer},  // staff number
+    {16, column_kind::text},     // name
+    {10, column_kind::text},     // sex
+    {10, column_kind::integer},  // age
+    {30, column_kind::text},     // education
+    {15, column_kind::wage},     // wage, six decimals
+    {30, column_kind::text},     // address
+    {15, column_kind::integer},  // telephone number
+}};
+
+// Calls f(column, field) for the record's fields in the columns' order, as long as f returns
+// true; true when it did for all eight.
+template <class Record, class F>
+constexpr bool for_each_column(Record& r, F&& f) {
+  constexpr const auto& c = record_columns;
+  return f(c[0], r.number) && f(c[1], r.name) && f(c[2], r.sex) && f(c[3], r.age) &&
+         f(c[4], r.education) && f(c[5], r.wage) && f(c[6], r.address) && f(c[7], r.phone);
+}
 
 std::string record_line(const staff_info& record);
 
@@ -70,15 +101,33 @@ class column_line {
     }
   }
 
-  // The record's eight columns at their widths, but the age and the wage at their longest,
-  // then the line end and what the last column's copies may write past it.
-  std::array<char, 16 + 16 + 10 + int_room + 30 + sizeof(number_text::chars) + 30 + 15 + 1 + fill>
-      bytes_;
+  // The record's columns at their widths, or their values' longest where that is more (a
+  // text never is), then the line end and what the last column's copies may write past it.
+  static constexpr std::size_t longest_line = [] {
+    std::size_t n = 1 + fill;
+    for (const record_column& c : record_columns) {
+      const std::size_t longest = c.kind == column_kind::integer ? int_room
+                                  : c.kind == column_kind::wage  ? sizeof(number_text::chars)
+                                                                 : 0;
+      n += std::max(c.width, longest);
+    }
+    return n;
+  }();
+  std::array<char, longest_line> bytes_;
   char* next_ = bytes_.data();
 };
 
 // The listing's row of a record: the same columns, left-aligned, and a line end.
 column_line listing_row(const staff_info& record);
+
+// Reads a line by its columns when it is exactly what the writer gives a record: line holds
+// its bytes before the line end (a carriage return there is allowed, for a file that went
+// through an editor of another system). Each text is its column less the spaces that fill it
+// on the left, so a text holding a space, or none at all, comes back as it was typed (only
+// spaces it began with are lost with the fill); each number must stand as the writer spells
+// it, and one wider than its column is taken whole, as it was written. Any other line gives
+// nothing, and the caller decides.
+std::optional<staff_info> read_columns(std::string_view line);
 
 // Reads record lines back, from a file descriptor (streamed through a fixed buffer, so a file
 // of any size costs the same memory) or from bytes in memory.
@@ -110,7 +159,11 @@ class record_reader {
   bool failed() const { return failed_; }
 
  private:
-  static constexpr std::size_t max_width = 30;  // the widest column
+  static constexpr std::size_t max_width = [] {
+    std::size_t widest = 0;
+    for (const record_column& c : record_columns) widest = std::max(widest, c.width);
+    return widest;
+  }();
   void ensure(std::size_t n) {
     if (static_cast<std::size_t>(end_ - next_) < n) read_ahead(n);
   }
@@ -121,6 +174,13 @@ class record_reader {
   bool read_real(std::size_t width, double& value);
   template <std::size_t N>
   void read_text(std::size_t width, std::array<char, N>& field);
+  bool read_value(std::size_t width, std::int32_t& value) { return read_integer(width, value); }
+  bool read_value(std::size_t width, double& value) { return read_real(width, value); }
+  template <std::size_t N>
+  bool read_value(std::size_t width, std::array<char, N>& field) {
+    read_text(width, field);  // skip_space has left a byte that starts it
+    return true;
+  }
 
   int fd_ = -1;               // -1: the bytes in memory are all there is
   std::vector<char> buffer_;  // what was last read from fd_

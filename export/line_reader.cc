@@ -1,0 +1,66 @@
+#include "line_reader.h"
+
+#include <cstring>
+#include <span>
+
+#include "platform.h"
+
+namespace {
+
+constexpr std::size_t buffer_size = std::size_t{1} << 16;
+static_assert(buffer_size > line_reader::max_line);
+
+}  // namespace
+
+line_reader::line_reader(int fd) : fd_(fd), buffer_(buffer_size) {}
+
+// What is unread moves to the front of the buffer and more is read after it.
+bool line_reader::fill() {
+  if (ended_) return false;
+  const std::size_t have = end_ - next_;
+  std::memmove(buffer_.data(), buffer_.data() + next_, have);
+  next_ = 0;
+  end_ = have;
+  const std::ptrdiff_t got = platform::read_some(fd_, std::span(buffer_).subspan(end_));
+  if (got <= 0) {
+    failed_ = got < 0;
+    ended_ = true;
+    return false;
+  }
+  end_ += static_cast<std::size_t>(got);
+  return true;
+}
+
+// Past the line end of a line too long to hold, or to the end of the file.
+std::optional<line_reader::line> line_reader::pass_over_long_line() {
+  for (;;) {
+    const void* const at = std::memchr(buffer_.data() + next_, '\n', end_ - next_);
+    if (at != nullptr) {
+      next_ = static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.data()) + 1;
+      return line{{}, true, true};
+    }
+    next_ = end_;
+    if (!fill()) return failed_ ? std::nullopt : std::optional(line{{}, false, true});
+  }
+}
+
+std::optional<line_reader::line> line_reader::next() {
+  for (std::size_t looked = 0;;) {
+    const char* const start = buffer_.data() + next_;
+    const std::size_t have = end_ - next_;
+    if (const void* at = std::memchr(start + looked, '\n', have - looked)) {
+      const auto size = static_cast<std::size_t>(static_cast<const char*>(at) - start);
+      next_ += size + 1;
+      if (size > max_line) return line{{}, true, true};
+      return line{{start, size}, true, false};
+    }
+    if (have > max_line) return pass_over_long_line();
+    looked = have;
+    if (!fill()) {
+      if (failed_ || have == 0) return std::nullopt;
+      const char* const rest = buffer_.data() + next_;
+      next_ = end_;
+      return line{{rest, have}, false, false};
+    }
+  }
+}
