@@ -1,8 +1,13 @@
 # The Windows zip: staff-register-<version>-windows-x86_64.zip holding one folder with the
-# programs (each CMakeLists installs its own) and a note on how to start them (`cpack -G ZIP`
-# in the build tree, or the windows workflow preset).
+# programs (each CMakeLists installs its own) and a note naming them, followed by the clerk's
+# guide (`cpack -G ZIP` in the build tree, or the windows workflow preset).
 
-# Notepad of older Windows shows a file with bare LFs as one line.
+# The note is the clerk's guide under a head naming the folder's files. Notepad of older
+# Windows shows a file with bare LFs as one line, and takes a file without a byte order mark
+# for the system's code page: the guide's Chinese needs the mark to show as UTF-8.
+include(${CMAKE_CURRENT_LIST_DIR}/clerks_guide.cmake)
+set(STAFF_CLERKS_GUIDE "${staff_clerks_guide}")
+string(ASCII 239 187 191 STAFF_UTF8_BOM)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows-readme.txt
                ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
