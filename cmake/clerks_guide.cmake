@@ -4,4 +4,4 @@
 set(staff_clerks_guide_source ${CMAKE_CURRENT_SOURCE_DIR}/docs/clerks-guide.md)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${staff_clerks_guide_source})
 file(READ ${staff_clerks_guide_source} staff_clerks_guide)
-string(REGEX REPLACE " ?<!--[^>]*-->" "" staff_clerks_guide "${staff_clerks_guide}")
+string(REGEX REPLACE "\n?[ ]*<!--[^>]*-->" "" staff_clerks_guide "${staff_clerks_guide}")
