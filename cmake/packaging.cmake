@@ -65,6 +65,21 @@ if(NOT latest MATCHES "^staff-register \\(${version_pattern}-${CPACK_DEBIAN_PACK
                       "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}: ${latest}")
 endif()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright DESTINATION ${staff_doc_dir})
+
+# The clerk's guide goes beside them, compressed as Debian wants a document of more than 4 kB.
+# Written through a copy, so that a configure that leaves its text alone leaves it untouched.
+include(${CMAKE_CURRENT_LIST_DIR}/clerks_guide.cmake)
+set(guide ${CMAKE_CURRENT_BINARY_DIR}/doc/clerks-guide.md)
+file(WRITE ${guide}.new "${staff_clerks_guide}")
+configure_file(${guide}.new ${guide} COPYONLY)
+if(STAFF_GZIP)
+  add_custom_command(OUTPUT ${guide}.gz COMMAND ${STAFF_GZIP} -9n -c ${guide} > ${guide}.gz
+                     DEPENDS ${guide} VERBATIM)
+  add_custom_target(staff_clerks_guide ALL DEPENDS ${guide}.gz)
+  install(FILES ${guide}.gz DESTINATION ${staff_doc_dir})
+else()
+  install(FILES ${guide} DESTINATION ${staff_doc_dir})
+endif()
 if(STAFF_GZIP)
   set(changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.Debian.gz)
   add_custom_command(OUTPUT ${changelog_gz} COMMAND ${STAFF_GZIP} -9n -c ${changelog} >
@@ -81,12 +96,14 @@ set(CPACK_PACKAGE_CONTACT "${STAFF_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console register of staff records, in Chinese (GBK)")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "Three editions of a register of staff records that a clerk drives\n"
-       "through a numbered menu in Chinese. staff_v3, the full edition, enters\n"
-       "records and appends each to the data file tarvik.txt in the current\n"
-       "directory, shows, searches, deletes and modifies the records held, and\n"
-       "prints the data file as a table; staff_v2 and staff_v1 are the second\n"
-       "and first editions. staff_export writes the data file as CSV.\n"
+       "Four programs: three editions of a register of staff records that a\n"
+       "clerk drives through a numbered menu in Chinese, and a tool that writes\n"
+       "their data file as CSV. staff_v3, the full edition, enters records and\n"
+       "appends each to the data file tarvik.txt in the current directory,\n"
+       "shows, searches, deletes and modifies the records held, and prints the\n"
+       "data file as a table; staff_v2 and staff_v1 are the second and first\n"
+       "editions; staff_export writes the data file as CSV for a spreadsheet.\n"
+       "A guide for clerks comes with them.\n"
        "\n"
        "The dialogue is written in GBK (code page 936). At a terminal the\n"
        "programs speak the locale's character set: at a UTF-8 terminal they\n"

@@ -24,7 +24,7 @@ VERSION = os.environ.get("STAFF_VERSION", "")
 PROGRAMS = ["staff_v3", "staff_v2", "staff_v1"]
 INSTALLED_FILES = re.compile(
     r"^\./usr/(bin/staff_(v[123]|export)|share/man/man1/staff_(v[123]|export)\.1\.gz|"
-    r"share/doc/staff-register/(copyright|changelog\.Debian\.gz))$")
+    r"share/doc/staff-register/(copyright|changelog\.Debian\.gz|clerks-guide\.md\.gz))$")
 
 
 def run(argv, **kw):
@@ -102,6 +102,15 @@ class Package(unittest.TestCase):
             latest = f.readline()
         self.assertTrue(latest.startswith("staff-register (%s-1) " % VERSION), latest)
 
+    def test_clerks_guide(self):
+        """The clerk's guide is docs/clerks-guide.md without the notes (HTML comments) for
+        its keepers."""
+        with open(os.path.join(SOURCE, "docs/clerks-guide.md")) as f:
+            expected = re.sub(r"\n?[ ]*<!--[^>]*-->", "", f.read())
+        path = os.path.join(self.root, "usr/share/doc/staff-register/clerks-guide.md.gz")
+        with gzip.open(path, "rt") as f:
+            self.assertEqual(f.read(), expected)
+
     def test_golden_sessions(self):
         """Every golden session (tests/testdata) with the installed programs, byte for byte."""
         env = dict(os.environ, STAFF_GOLDEN_PROGRAM_DIR=self.bin)
@@ -138,6 +147,7 @@ class Package(unittest.TestCase):
             self.assertEqual(man.stderr, "", name)
             self.assertRegex(man.stdout, r"(?s)NAME.*DESCRIPTION.*EXIT STATUS", name)
             self.assertIn("ENCODING", man.stdout, name)
+            self.assertRegex(man.stdout, r"(?s)NOTES.*clerks.guide\.md\.gz", name)
 
 
 if __name__ == "__main__":
