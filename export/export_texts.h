@@ -39,6 +39,8 @@ inline constexpr std::string_view msg_cannot_open =
     ": cannot open (missing, unreadable or not a regular file)\n";
 inline constexpr std::string_view msg_read_failed =
     ": reading failed; the rows end where it stopped\n";
+inline constexpr std::string_view msg_read_raced =
+    ": another program kept the file locked; a record being written may show incomplete\n";
 inline constexpr std::string_view msg_age_zero =
     ": age 0 ends the rows here, as it ends staff_v3's listing\n";
 inline constexpr std::string_view msg_no_staff_number =

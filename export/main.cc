@@ -136,6 +136,10 @@ int export_file(const command_line& cl, console& out) {
   out.flush();
   report_stop(cl.file, end);
   int status = status_done;
+  if (reader.raced()) {
+    complain({cl.file, msg_read_raced});
+    status = status_failed;
+  }
   if (reader.failed()) {
     complain({cl.file, msg_read_failed});
     status = status_failed;

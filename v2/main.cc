@@ -1,5 +1,6 @@
 // staff_v2, the second edition of the staff register.
 #include "ask.h"
+#include "data_file.h"
 #include "display.h"
 #include "program.h"
 #include "staff_v2.h"
@@ -26,4 +27,4 @@ void dialogue(console& con) {
 
 }  // namespace
 
-int main() { return run_dialogue(dialogue); }
+int main() { return run_dialogue(dialogue, filing::finish); }

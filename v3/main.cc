@@ -1,5 +1,6 @@
 // staff_v3, the full edition of the staff register.
 #include "ask.h"
+#include "data_file.h"
 #include "display.h"
 #include "program.h"
 #include "staff_v3.h"
@@ -27,4 +28,4 @@ void dialogue(console& con) {
 
 }  // namespace
 
-int main() { return run_dialogue(dialogue); }
+int main() { return run_dialogue(dialogue, filing::finish); }
