@@ -52,6 +52,7 @@ class process {
   // Waits for the program to end, killing it after the bound so that no test hangs.
   ending wait(std::chrono::seconds bound = std::chrono::seconds(120));
   void kill(int signal);
+  pid_t pid() const { return pid_; }
   // The most memory the running program has held since it started (VmHWM), or -1 when that
   // cannot be read. Unlike the peak that wait reports, it leaves out what the child held of
   // the tests' own process between fork and exec, which a sanitizer build makes large.

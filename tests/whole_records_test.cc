@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -39,7 +41,8 @@ std::size_t count(std::string_view haystack, std::string_view needle) {
   return n;
 }
 
-const std::string told_busy = "数据文件 tarvik.txt 正被其他程序占用：这条记录只保存在内存中。\n";
+const std::string told_busy =
+    "数据文件 tarvik.txt 正被其他程序占用：这条记录先留在内存中，等文件空出后自动写入。\n";
 const std::string old_line =
     "               1             Old         F        50                          BA       1.000000                          Road       1\n";
 
@@ -55,12 +58,19 @@ std::string entry_input(const edition_row& e, const std::vector<record>& records
 }
 
 // The program's calls as the preloaded call log notes them: R a read of standard input that
-// waits, r one that finds input there, W an append, S a data sync, D a directory sync.
+// waits, r one that finds input there, W an append, S a data sync, D a directory sync, B a
+// try for a lock another process holds.
 class call_log {
  public:
   // What the log makes go wrong in the program.
   enum class fault { none, failing_syncs, no_locks };
-  explicit call_log(const fs::path& log, fault f = fault::none) : log_(log), fault_(f) {}
+  // A setting of the log's, by its environment variable: a short write, a signal in it...
+  using setting = std::pair<std::string, std::string>;
+  explicit call_log(const fs::path& log, fault f = fault::none, std::vector<setting> more = {})
+      : log_(log), settings_(std::move(more)) {
+    if (f == fault::failing_syncs) settings_.push_back({"STAFF_CALL_LOG_FAIL_SYNC", "1"});
+    if (f == fault::no_locks) settings_.push_back({"STAFF_CALL_LOG_NO_LOCKS", "1"});
+  }
 
   // Starts the program with the log preloaded into it (and only into it).
   std::unique_ptr<child_process> start(const std::string& program, const fs::path& dir,
@@ -71,13 +81,11 @@ class call_log {
     ::setenv("ASAN_OPTIONS", (asan_before + ":verify_asan_link_order=0").c_str(), 1);
     ::setenv("LD_PRELOAD", STAFF_CALL_LOG_LIB, 1);
     ::setenv("STAFF_CALL_LOG", log_.c_str(), 1);
-    if (fault_ == fault::failing_syncs) ::setenv("STAFF_CALL_LOG_FAIL_SYNC", "1", 1);
-    if (fault_ == fault::no_locks) ::setenv("STAFF_CALL_LOG_NO_LOCKS", "1", 1);
+    for (const setting& s : settings_) ::setenv(s.first.c_str(), s.second.c_str(), 1);
     auto p = std::make_unique<child_process>(program, dir, o);
     ::unsetenv("LD_PRELOAD");
     ::unsetenv("STAFF_CALL_LOG");
-    ::unsetenv("STAFF_CALL_LOG_FAIL_SYNC");
-    ::unsetenv("STAFF_CALL_LOG_NO_LOCKS");
+    for (const setting& s : settings_) ::unsetenv(s.first.c_str());
     if (asan) {
       ::setenv("ASAN_OPTIONS", asan_before.c_str(), 1);
     } else {
@@ -86,10 +94,18 @@ class call_log {
     return p;
   }
   std::string calls() const { return slurp(log_); }
+  // Waits until the log shows the letter, as the program makes the call; false after a bound.
+  bool until(char letter) const {
+    for (int i = 0; i < 30000; ++i) {
+      if (calls().find(letter) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
 
  private:
   fs::path log_;
-  fault fault_;
+  std::vector<setting> settings_;
 };
 
 // ---- A file that can grow no further ----
@@ -201,74 +217,160 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, GrowsNoFurther, testing::ValuesIn(wall_ca
 
 // ---- Another program keeps the file locked ----
 
-// A whole-file write lock on tarvik.txt, held by this test process (another process than the
-// program's) until released. Nothing else here may open the file meanwhile: closing any
-// descriptor of it would drop the lock.
+// A whole-file lock on tarvik.txt, held by a process of its own until released: held from
+// this test's process, it would be dropped as soon as the test opened and closed the file
+// (to read it, say), since closing any descriptor of a file drops every lock the process
+// holds on it.
 class file_lock {
  public:
-  explicit file_lock(const fs::path& file) : fd_(::open(file.c_str(), O_RDWR)) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    held_ = fd_ >= 0 && ::fcntl(fd_, F_SETLK, &lock) == 0;
+  explicit file_lock(const fs::path& file, short type = F_WRLCK) {
+    int ready[2], go[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return;
+    if (::pipe2(go, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {  // only calls that are safe between fork and exit
+      ::close(ready[0]);
+      ::close(go[1]);  // so that the test's closing its end is seen here
+      const int fd = ::open(file.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
+      struct flock lock {};
+      lock.l_type = type;
+      lock.l_whence = SEEK_SET;
+      const char held = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'L' : '-';
+      if (::write(ready[1], &held, 1) != 1) _exit(1);
+      char c;
+      while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      _exit(0);  // the lock goes with the process
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    char held = 0;
+    held_ = pid_ > 0 && ::read(ready[0], &held, 1) == 1 && held == 'L';
+    ::close(ready[0]);
   }
   ~file_lock() { release(); }
+  file_lock(const file_lock&) = delete;
+  file_lock& operator=(const file_lock&) = delete;
   bool held() const { return held_; }
+  // Lets the lock go, and is back once it is gone.
   void release() {
-    if (fd_ >= 0) ::close(fd_), fd_ = -1;
+    if (go_ >= 0) ::close(go_), go_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0), pid_ = -1;
   }
 
  private:
-  int fd_;
+  pid_t pid_ = -1;
+  int go_ = -1;
   bool held_ = false;
 };
 
+const std::string told_waits_at_end =
+    "还有记录未写入数据文件 tarvik.txt，正在等待该文件空出（最多 60 秒，按 Ctrl-C 不再等待）……\n";
+const std::string told_unfiled = "以下职工号的记录未能写入数据文件 tarvik.txt，已随程序结束丢失：";
+
 class LockedByAnother : public testing::TestWithParam<edition_row> {};
 
-// Held past the program's wait: the clerk is told, the record is still held (the display
-// shows it), and nothing reached the file.
-TEST_P(LockedByAnother, ForLongTellsAndKeepsTheRecordInMemory) {
+// Five records piped in while another program holds the file past the program's wait: the
+// clerk is told for each that it waits, the records are still held (the display shows
+// them), and at the end the program waits for the file, saying so on standard error. Let go
+// then, the file gets every record, in the order typed, and the program ends with status 0.
+TEST_P(LockedByAnother, PastTheWaitRecordsWaitAndAreFiledInOrder) {
   const edition_row& e = GetParam();
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
-  const record r = nth_record(6, 1);
-  spill(dir / "input", gbk(entry_input(e, {r}, "2\n")));
+  std::vector<record> records;
+  std::string filed = old_line;
+  for (int i = 0; i < 5; ++i) {
+    records.push_back(nth_record(6, i));
+    filed += records.back().filed(e.lines);
+  }
+  spill(dir / "input", gbk(entry_input(e, records, "2\n")));
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  child_process p(e.program, dir.path(), {.in = stream::file, .in_file = dir / "input"});
+  child_process p(e.program, dir.path(),
+                  {.in = stream::file, .in_file = dir / "input", .errors_piped = true});
+  ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end)));
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line) << "a record went past the lock";
+  lock.release();
   const std::string screen = readable(p.screen_to_end());
   EXPECT_EQ(p.wait().status, 0);
-  lock.release();
-  EXPECT_EQ(count(screen, told_busy), 1u);
+  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end);
+  EXPECT_EQ(count(screen, told_busy), records.size()) << screen;
   EXPECT_EQ(count(screen, write_failed), 0u);
-  EXPECT_NE(screen.find(r.shown()), std::string::npos) << "the record is not held";
+  EXPECT_NE(screen.find(records.back().shown()), std::string::npos) << "the record is not held";
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), filed);
+}
+
+// Still held when the clerk gives up the end's wait (a signal the program catches, as Ctrl-C
+// at the terminal): the records that never reached the file are named by staff number on
+// standard error, the status is 1, and the file is as it was.
+TEST_P(LockedByAnother, PastTheEndNamesTheUnfiledRecords) {
+  const edition_row& e = GetParam();
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const std::vector<record> records = {nth_record(6, 7), nth_record(6, 8)};
+  spill(dir / "input", gbk(entry_input(e, records)));
+  file_lock lock(dir / "tarvik.txt");
+  ASSERT_TRUE(lock.held());
+  child_process p(e.program, dir.path(),
+                  {.in = stream::file, .in_file = dir / "input", .errors_piped = true});
+  ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end)));
+  p.kill(SIGINT);
+  p.screen_to_end();
+  EXPECT_EQ(p.wait().status, 1);
+  EXPECT_EQ(readable(p.errors_to_end()),
+            told_waits_at_end + told_unfiled + " 1060007 1060008\n");
+  lock.release();
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line);
 }
 
 // Released well within the wait: the record waits for it and is written.
 TEST_P(LockedByAnother, BrieflyDelaysTheRecord) {
   const edition_row& e = GetParam();
+  if (windows_programs) GTEST_SKIP() << "the call log sees Wine's own calls, not the program's";
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
   const record r = nth_record(6, 2);
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  child_process p(e.program, dir.path());
-  // All but the telephone number: the program shows its question once it waits for it.
-  const std::string typed = r.typed();
-  const std::size_t phone_at = typed.rfind('\n', typed.size() - 2) + 1;
-  ASSERT_TRUE(p.type(gbk("1\n1\n" + typed.substr(0, phone_at))));
-  ASSERT_TRUE(p.shows(gbk("请输入电话：\n")));
-  ASSERT_TRUE(p.type(typed.substr(phone_at)));  // read, and the record waits for the lock
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  call_log log(dir / "calls");
+  auto p = log.start(e.program, dir.path());
+  ASSERT_TRUE(p->type(gbk("1\n1\n" + r.typed())));
+  ASSERT_TRUE(log.until('B'));  // the program tries for the lock and waits
   lock.release();
-  ASSERT_TRUE(p.shows(gbk(e.ask_go_on)));
-  ASSERT_TRUE(p.type(e.stop + "\n0\n"));
-  p.close_input();
-  const std::string screen = readable(p.screen_to_end());
-  EXPECT_EQ(p.wait().status, 0);
+  ASSERT_TRUE(p->shows(gbk(e.ask_go_on)));
+  ASSERT_TRUE(p->type(e.stop + "\n0\n"));
+  p->close_input();
+  const std::string screen = readable(p->screen_to_end());
+  EXPECT_EQ(p->wait().status, 0);
   EXPECT_EQ(count(screen, told_busy), 0u);
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + r.filed(e.lines));
+}
+
+// Held by a clerk at a terminal who goes on typing: the records wait behind the first one,
+// and the first wait for the clerk after the file is free files them all, in order, and
+// says so.
+TEST_P(LockedByAnother, WaitingRecordsAreFiledBeforeTheNextQuestion) {
+  const edition_row& e = GetParam();
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record first = nth_record(6, 3), second = nth_record(6, 4);
+  file_lock lock(dir / "tarvik.txt");
+  ASSERT_TRUE(lock.held());
+  child_process p(e.program, dir.path());
+  ASSERT_TRUE(p.type(gbk("1\n2\n" + first.typed() + second.typed())));
+  ASSERT_TRUE(p.shows(gbk(told_busy)));
+  ASSERT_TRUE(p.shows(gbk(told_busy)));
+  ASSERT_TRUE(p.shows(gbk(e.ask_go_on)));
+  lock.release();
+  ASSERT_TRUE(p.type("2\n"));  // not e: the entry ends, and the menu waits for a choice
+  ASSERT_TRUE(p.shows(gbk("等待中的记录已全部写入数据文件 tarvik.txt。\n")));
+  ASSERT_TRUE(p.type("0\n"));
+  p.close_input();
+  p.screen_to_end();
+  EXPECT_EQ(p.wait().status, 0);
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + first.filed(e.lines) + second.filed(e.lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRecords, LockedByAnother, testing::ValuesIn(filing_editions()),
