@@ -376,6 +376,7 @@ file::append_result file::append(std::string_view bytes, int wait_ms) {
   left_part left;
   const append_result result = write_or_cut_back(fd_, bytes, run_locked_, left);
   if (result == append_result::broken) {
+    catch_closing_signals();  // the record waits from here on
     whole_size_ = left.whole;
     fragment_size_ = left.size;
   }

@@ -28,6 +28,7 @@ struct child_options {
   std::optional<rlim_t> file_size_limit = {};  // bytes, as a shell's ulimit -f sets it
   bool errors_piped = false;                   // standard error to a pipe the test reads
   bool out_non_blocking = false;               // a stdout pipe left O_NONBLOCK, both ends
+  bool own_group = false;                      // see launch_options
 };
 
 class child_process {
@@ -37,7 +38,7 @@ class child_process {
                 const child_options& o = {}) {
     // A test that writes to a program that has gone must see the error, not die of it.
     ::signal(SIGPIPE, SIG_IGN);
-    launch_options l{.dir = dir, .file_size_limit = o.file_size_limit};
+    launch_options l{.dir = dir, .own_group = o.own_group, .file_size_limit = o.file_size_limit};
     int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
     if (o.in == stream::pipe && ::pipe2(in_pipe, O_CLOEXEC) != 0) return;
     if ((o.out == stream::pipe || o.out == stream::broken_pipe) &&

@@ -28,6 +28,9 @@ struct launch_options {
   // and ends as it ended. Only then does a stop signal stop it: the leader's own group is
   // orphaned, and the kernel ignores stops there.
   bool as_job = false;
+  // Without a terminal: a process group of its own below the test's, so that a stop signal
+  // stops it (the kernel ignores stops in an orphaned group, which the test's may be).
+  bool own_group = false;
   // Runs the program as a user whom file modes bind: the unprivileged "nobody" when the tests
   // run as root (root may write anything), the current user otherwise. Nobody runs a copy of
   // the program (and of the wrapper), since the build tree may sit in a directory only root

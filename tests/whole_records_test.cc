@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -319,8 +320,7 @@ TEST_P(LockedByAnother, PastTheEndNamesTheUnfiledRecords) {
   p.kill(SIGINT);
   p.screen_to_end();
   EXPECT_EQ(p.wait().status, 1);
-  EXPECT_EQ(readable(p.errors_to_end()),
-            told_waits_at_end + told_unfiled + " 1060007 1060008\n");
+  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end + told_unfiled + " 1060007 1060008\n");
   lock.release();
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line);
 }
@@ -548,6 +548,190 @@ TEST(WholeRecords, SignalsNeverTearARecord) {
     const std::string_view filed = std::string_view(file).substr(old_line.size());
     ASSERT_TRUE(filed.size() % 143 == 0 && all_lines.starts_with(filed))
         << "kill " << k << ": " << filed.size() << " bytes filed, a record torn";
+  }
+}
+
+// ---- A write cut short ----
+
+class ShortWrite : public testing::TestWithParam<edition_row> {
+ protected:
+  void SetUp() override {
+    if (windows_programs) GTEST_SKIP() << "the call log preloads into POSIX programs only";
+    spill(dir_ / "tarvik.txt", old_line);
+    for (int i = 0; i < 5; ++i) records_.push_back(nth_record(12, i));
+    spill(dir_ / "input", gbk(entry_input(GetParam(), records_)));
+  }
+  std::string filed(int n) const {
+    std::string s = old_line;
+    for (int i = 0; i < n; ++i) s += records_[static_cast<std::size_t>(i)].filed(GetParam().lines);
+    return s;
+  }
+  work_dir dir_;
+  std::vector<record> records_;
+};
+
+// A SIGTERM that arrives inside the third record's write, which the disk cuts short: the
+// signal waits until the short write is cut back and the lock let go, so the program ends
+// by it with whole records only in the file.
+TEST_P(ShortWrite, WithASignalInsideLeavesWholeRecords) {
+  call_log log(dir_ / "calls", call_log::fault::none,
+               {{"STAFF_CALL_LOG_SHORT_WRITE", "3"},
+                {"STAFF_CALL_LOG_SIGNAL_IN_WRITE", std::to_string(SIGTERM)}});
+  auto p =
+      log.start(GetParam().program, dir_.path(), {.in = stream::file, .in_file = dir_ / "input"});
+  p->screen_to_end();
+  EXPECT_EQ(p->wait().status, 128 + SIGTERM);
+  EXPECT_EQ(slurp(dir_ / "tarvik.txt"), filed(2));
+}
+
+// The third record's write cut short and the cut back failing: the clerk is told the file
+// now ends in a broken line, nothing more is appended after it (the later records wait), the
+// file's bytes before the part stay as they were, and at the end the records that never got
+// there are named by staff number, with status 1.
+TEST_P(ShortWrite, WhoseCutFailsFilesNothingMore) {
+  call_log log(dir_ / "calls", call_log::fault::none,
+               {{"STAFF_CALL_LOG_SHORT_WRITE", "3"}, {"STAFF_CALL_LOG_FAIL_TRUNCATE", "1"}});
+  auto p = log.start(GetParam().program, dir_.path(),
+                     {.in = stream::file, .in_file = dir_ / "input", .errors_piped = true});
+  ASSERT_TRUE(p->shows_error(gbk(told_waits_at_end)));
+  p->kill(SIGTERM);  // rather than wait out the end's minute
+  const std::string screen = readable(p->screen_to_end());
+  EXPECT_EQ(p->wait().status, 1);
+  EXPECT_EQ(count(screen,
+                  "写入数据文件 tarvik.txt 失败，写入的半条记录也未能去掉：文件末尾现有一行不完整。"
+                  "这条记录先留在内存中，等那半条去掉后自动写入。\n"),
+            1u)
+      << screen;
+  EXPECT_EQ(count(screen,
+                  "数据文件 tarvik.txt 末尾仍有一行不完整：这条记录先留在内存中，等那半条去掉后"
+                  "自动写入。\n"),
+            2u)
+      << screen;
+  EXPECT_EQ(readable(p->errors_to_end()),
+            told_waits_at_end + told_unfiled + " 1120002 1120003 1120004\n");
+  const std::string file = slurp(dir_ / "tarvik.txt");
+  const std::string third = records_[2].filed(GetParam().lines);
+  EXPECT_EQ(file, filed(2) + third.substr(0, third.size() / 2));
+  EXPECT_EQ(count(log.calls(), "W"), 3u) << "appended after the broken part";
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRecords, ShortWrite, testing::ValuesIn(filing_editions()),
+                         [](const auto& p) { return p.param.name; });
+
+// ---- A clerk stopped with the file in hand ----
+
+// The process's state letter as /proc shows it: T when stopped.
+char state_of(pid_t pid) {
+  const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t paren = stat.rfind(')');
+  return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
+}
+
+// False once it has ended instead.
+bool until_stopped(pid_t pid) {
+  for (int i = 0; i < 30000; ++i) {
+    const char state = state_of(pid);
+    if (state == 'T') return true;
+    if (state == 'Z') return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// A clerk whose fast entry is stopped (Ctrl-Z, SIGTSTP) at random moments: the stop never
+// comes while it holds the file's lock, so each time a second clerk files a record at once,
+// and never hears that the file is busy. The stopped clerk, continued, files everything too.
+TEST(WholeRecords, AStoppedClerkHoldsNoLock) {
+  if (windows_programs) GTEST_SKIP() << "Windows has no stop signal";
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  std::vector<clerk> clerks(2);
+  std::vector<record> fast;
+  for (int i = 0; i < 9000; ++i) {
+    fast.push_back(nth_record(13, i));
+    clerks[0].filed.push_back(fast.back().line());
+  }
+  spill(dir / "fast", entry_input(full, fast));
+  child_process a(full.program, dir.path(),
+                  {.in = stream::file,
+                   .out = stream::file,
+                   .in_file = dir / "fast",
+                   .out_file = "/dev/null",
+                   .own_group = true});
+  std::mt19937 rng(14);  // fixed, so a failure shows again
+  std::uniform_int_distribution<int> delay_us(0, 1000);
+  int stops = 0;
+  for (int k = 0; k < 20; ++k, ++stops) {
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
+    a.kill(SIGTSTP);
+    if (!until_stopped(a.pid())) break;  // the entry has ended meanwhile
+    const record r = nth_record(14, k);
+    clerks[1].filed.push_back(r.line());
+    spill(dir / "second", entry_input(full, {r}));
+    child_process b(full.program, dir.path(), {.in = stream::file, .in_file = dir / "second"});
+    const std::string screen = readable(b.screen_to_end());
+    EXPECT_EQ(b.wait().status, 0);
+    ASSERT_EQ(count(screen, told_busy), 0u) << "stop " << k << ": the stopped clerk held the lock";
+    a.kill(SIGCONT);
+  }
+  EXPECT_GE(stops, 5) << "the entry ended before it was stopped often enough";
+  EXPECT_EQ(a.wait().status, 0);
+  EXPECT_TRUE(interleaved(slurp(dir / "tarvik.txt"), old_line, clerks));
+}
+
+// ---- Standard output that is not ready ----
+
+// Standard output a pipe left non-blocking, whose reader lets it fill up before it reads:
+// the program waits for room and goes on to the end of the session.
+TEST(WholeRecords, FullNonBlockingOutputIsWaitedFor) {
+  work_dir dir;
+  std::vector<record> records;
+  std::string file;
+  for (int i = 0; i < 400; ++i) {
+    records.push_back(nth_record(15, i));
+    file += records.back().line();
+  }
+  spill(dir / "input", entry_input(full, records, "2\n2\n2\n"));
+  child_process p(full.program, dir.path(),
+                  {.in = stream::file,
+                   .in_file = dir / "input",
+                   .errors_piped = true,
+                   .out_non_blocking = true});
+  const int capacity = ::fcntl(p.output_fd(), F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  // The reader pauses until the pipe is as full as the program can make it: the program
+  // then sleeps (in its wait for room), or has ended.
+  int queued = 0;
+  char state = '?';
+  for (int i = 0; i < 30000; ++i) {
+    ::ioctl(p.output_fd(), FIONREAD, &queued);
+    state = state_of(p.pid());
+    if (queued > capacity / 2 && (state == 'S' || state == 'Z')) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GT(queued, capacity / 2);
+  const std::string screen = p.screen_to_end();
+  EXPECT_EQ(p.wait().status, 0);
+  EXPECT_EQ(p.errors_to_end(), "");
+  EXPECT_TRUE(screen.ends_with(gbk(full.menu))) << "the session did not go on to its end";
+  EXPECT_EQ(count(screen, gbk(records.back().shown())), 3u);
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), file);
+}
+
+// Started with standard output closed: nobody could see the dialogue, which is said in one
+// line on standard error, and the program ends with status 1 at once.
+TEST(WholeRecords, ClosedOutputIsToldAtStart) {
+  for (const edition_row& e : all_editions()) {
+    work_dir dir;
+    spill(dir / "input", entry_input(full, {nth_record(16, 1)}));
+    child_process p(e.program, dir.path(),
+                    {.in = stream::file,
+                     .out = stream::closed,
+                     .in_file = dir / "input",
+                     .errors_piped = true});
+    EXPECT_EQ(p.wait().status, 1) << e.name;
+    EXPECT_EQ(readable(p.errors_to_end()), "标准输出已关闭，程序无法显示对话，结束。\n") << e.name;
+    EXPECT_FALSE(fs::exists(dir / "tarvik.txt")) << e.name;
   }
 }
 
