@@ -13,11 +13,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -399,6 +401,67 @@ TEST(WholeRecords, SixteenClerksAtOnceLoseAndDoubleNothing) {
   }
   run_at_once(dir.path(), at_once);
   EXPECT_TRUE(interleaved(slurp(dir / "tarvik.txt"), old_line, at_once));
+}
+
+// Sixteen clerks of the full edition append while staff_export and the listing read the
+// file over and over: no reader ever shows a row whose fields were not typed so, however an
+// append and a read fall together.
+TEST(WholeRecords, ReadersSeeOnlyWholeRecords) {
+  constexpr int clerks = 16, records = 500;
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  std::set<std::string> rows, csv;
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%-16d%-16s%-10s%-10d%-30s%-15f%-30s%-15d\n", 1, "Old", "F", 50,
+                "BA", 1.0, "Road", 1);
+  rows.insert(buf);
+  csv.insert("1,Old,F,50,BA,1.000000,Road,1\r\n");
+  std::vector<std::unique_ptr<child_process>> running;
+  for (int k = 0; k < clerks; ++k) {
+    std::vector<record> typed;
+    for (int i = 0; i < records; ++i) {
+      typed.push_back(nth_record(20 + k, i));
+      const record& r = typed.back();
+      rows.insert(r.row());
+      std::snprintf(buf, sizeof buf, "%d,%s,M,30,BA,2.500000,%s,%d\r\n", r.number, r.name.c_str(),
+                    r.address.c_str(), r.phone);
+      csv.insert(buf);
+    }
+    const fs::path in = dir.path() / ("input" + std::to_string(k));
+    spill(in, entry_input(full, typed));
+    running.push_back(std::make_unique<child_process>(
+        full.program, dir.path(),
+        child_options{
+            .in = stream::file, .out = stream::file, .in_file = in, .out_file = "/dev/null"}));
+  }
+  spill(dir / "list", "5\n0\n");
+  const std::string header = gbk("职工号");
+  for (int round = 0; round < 20; ++round) {
+    const run_result exported =
+        run(STAFF_EXPORT, "", {.args = {"--gbk", (dir / "tarvik.txt").string()}});
+    EXPECT_EQ(exported.status, 0) << readable(exported.errors);
+    std::string_view out = exported.screen;
+    out.remove_prefix(std::min(out.size(), out.find("\r\n") + 2));  // the header row
+    for (std::size_t end; (end = out.find("\r\n")) != std::string_view::npos;) {
+      const std::string row(out.substr(0, end + 2));
+      ASSERT_TRUE(csv.count(row)) << "round " << round << ": exported " << readable(row);
+      out.remove_prefix(end + 2);
+    }
+    child_process listing(full.program, dir.path(), {.in = stream::file, .in_file = dir / "list"});
+    const std::string screen = listing.screen_to_end();
+    EXPECT_EQ(listing.wait().status, 0);
+    std::string_view table = screen;
+    table.remove_prefix(table.find(header));
+    table.remove_prefix(table.find('\n') + 1);
+    table = table.substr(0, table.find(gbk("主菜单:")));
+    for (std::size_t end; (end = table.find('\n')) != std::string_view::npos;) {
+      const std::string row(table.substr(0, end + 1));
+      ASSERT_TRUE(rows.count(row)) << "round " << round << ": listed " << readable(row);
+      table.remove_prefix(end + 1);
+    }
+    EXPECT_EQ(table, "") << readable(screen);
+  }
+  for (auto& p : running) EXPECT_EQ(p->wait().status, 0);
 }
 
 // ---- Syncs before every wait ----

@@ -150,8 +150,8 @@ void close(console& con) {
 int finish() {
   if (writer.waiting.empty() && writer.lost.empty()) return 0;
   if (!writer.waiting.empty()) {
+    const int caught = platform::ending_signals_caught();  // before the clerk can answer
     platform::write_all(2, msg_waiting_at_end);
-    const int caught = platform::ending_signals_caught();
     const std::int64_t deadline = platform::milliseconds_now() + end_wait_seconds * 1000;
     for (;;) {
       const std::int64_t left = deadline - platform::milliseconds_now();
