@@ -72,11 +72,20 @@ class file {
   // Opens an existing file for reading; never creates one.
   static std::optional<file> open_for_reading(const char* name);
 
-  file(file&& other) noexcept : file(other) {
+  file(file&& other) noexcept
+      : fd_(other.fd_),
+        created_(other.created_),
+        in_run_(other.in_run_),
+        run_locked_(other.run_locked_),
+        run_appends_(other.run_appends_),
+        run_began_(other.run_began_),
+        whole_size_(other.whole_size_),
+        fragment_size_(other.fragment_size_) {
     other.fd_ = -1;
-    other.in_run_ = false;
+    other.in_run_ = false;  // the run, and the lock, go with the descriptor
   }
   file& operator=(file&&) = delete;
+  file(const file&) = delete;
   ~file();
 
   enum class append_result {
@@ -127,7 +136,6 @@ class file {
 
  private:
   file(int fd, bool created) : fd_(fd), created_(created) {}
-  file(const file&) = default;  // for the move only
   int fd_;
   bool created_;
   // The run of appends in progress: whether a turn is held, appends made in it, and when it
