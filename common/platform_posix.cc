@@ -143,9 +143,10 @@ void catch_closing_signals() {
 enum class lock_state { held, unsupported, busy, failed };
 
 // Only these say the file system keeps no locks; any other error is a fault of its own.
+// (EOPNOTSUPP and ENOTSUP are one number on Linux, two on other systems.)
 bool no_locks_here(int error) {
-  return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS ||
-         error == EINVAL;
+  constexpr int none[] = {ENOLCK, EOPNOTSUPP, ENOTSUP, ENOSYS, EINVAL};
+  return std::find(std::begin(none), std::end(none), error) != std::end(none);
 }
 
 bool try_lock(int fd, short type, int& error) {

@@ -152,7 +152,8 @@ int finish() {
   if (!writer.waiting.empty()) {
     const int caught = platform::ending_signals_caught();  // before the clerk can answer
     platform::write_all(2, msg_waiting_at_end);
-    const std::int64_t deadline = platform::milliseconds_now() + end_wait_seconds * 1000;
+    const std::int64_t deadline =
+        platform::milliseconds_now() + std::int64_t{end_wait_seconds} * 1000;
     for (;;) {
       const std::int64_t left = deadline - platform::milliseconds_now();
       if (left <= 0 || platform::ending_signals_caught() != caught) break;
