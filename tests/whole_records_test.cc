@@ -798,9 +798,10 @@ TEST(WholeRecords, ClosedOutputIsToldAtStart) {
     EXPECT_EQ(p.wait().status, 1) << e.name;
     // Under Wine the closed stream reaches the program as a handle of Wine's own, whose
     // writes fail: the status shows it, the line at the start cannot.
-    if (!windows_programs)
+    if (!windows_programs) {
       EXPECT_EQ(readable(p.errors_to_end()), "标准输出已关闭，程序无法显示对话，结束。\n")
           << e.name;
+    }
     EXPECT_FALSE(fs::exists(dir / "tarvik.txt")) << e.name;
   }
 }
