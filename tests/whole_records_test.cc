@@ -44,6 +44,13 @@ std::size_t count(std::string_view haystack, std::string_view needle) {
   return n;
 }
 
+// The process's state letter as /proc shows it: T when stopped.
+char state_of(pid_t pid) {
+  const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t paren = stat.rfind(')');
+  return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
+}
+
 const std::string told_busy =
     "数据文件 tarvik.txt 正被其他程序占用：这条记录先留在内存中，等文件空出后自动写入。\n";
 const std::string old_line =
@@ -410,7 +417,7 @@ TEST(WholeRecords, SixteenClerksAtOnceLoseAndDoubleNothing) {
 // file over and over: no reader ever shows a row whose fields were not typed so, however an
 // append and a read fall together.
 TEST(WholeRecords, ReadersSeeOnlyWholeRecords) {
-  constexpr int clerks = 16, records = 500;
+  constexpr int clerks = 16, records = 9000;
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
   std::set<std::string> rows, csv;
@@ -439,7 +446,11 @@ TEST(WholeRecords, ReadersSeeOnlyWholeRecords) {
   }
   spill(dir / "list", "5\n0\n");
   const std::string header = gbk("职工号");
-  for (int round = 0; round < 20; ++round) {
+  auto appending = [&running] {
+    return std::any_of(running.begin(), running.end(),
+                       [](const auto& p) { return state_of(p->pid()) != 'Z'; });
+  };
+  for (int round = 0; round < 500 && appending(); ++round) {
     const run_result exported =
         run(STAFF_EXPORT, "", {.args = {"--gbk", (dir / "tarvik.txt").string()}});
     EXPECT_EQ(exported.status, 0) << readable(exported.errors);
@@ -685,13 +696,6 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, ShortWrite, testing::ValuesIn(filing_edit
                          [](const auto& p) { return p.param.name; });
 
 // ---- A clerk stopped with the file in hand ----
-
-// The process's state letter as /proc shows it: T when stopped.
-char state_of(pid_t pid) {
-  const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t paren = stat.rfind(')');
-  return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
-}
 
 // False once it has ended instead.
 bool until_stopped(pid_t pid) {
