@@ -170,7 +170,8 @@ void unlock(int fd) {
 // F_SETLKW, so that the wait stays ours to bound and is cut into short slices, between which
 // the signals go through while no lock is held: a Ctrl-Z stops the program at once, holding
 // nothing, and an ending signal (caught from the first slice on) ends the wait. The pause
-// grows from a millisecond, so a lock taken for one run costs its waiter little.
+// grows from a millisecond, so a lock taken for one run costs its waiter little; a reader
+// keeps to a millisecond, or clerks appending back to back would always come first.
 lock_state take_lock(int fd, short type, int wait_ms) {
   const std::int64_t deadline = milliseconds_now() + wait_ms;
   const int caught_before = closing_caught;
@@ -186,7 +187,7 @@ lock_state take_lock(int fd, short type, int wait_ms) {
     if (left <= 0 || closing_caught != caught_before) return lock_state::busy;
     catch_closing_signals();
     pause_ms(static_cast<int>(std::min<std::int64_t>(pause, left)));
-    pause = std::min(pause * 2, 50);
+    pause = std::min(pause * 2, type == F_RDLCK ? 1 : 50);
   }
 }
 

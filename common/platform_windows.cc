@@ -207,7 +207,7 @@ lock_state take_lock(HANDLE h, DWORD flags, int wait_ms) {
     if (now >= deadline || closing_caught != caught_before) return lock_state::busy;
     ::InterlockedExchange(&record_waits, 1);  // from the first wait on, a Ctrl-C is noted
     ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(pause_ms, deadline - now)));
-    pause_ms = std::min<DWORD>(pause_ms * 2, 50);
+    pause_ms = std::min<DWORD>(pause_ms * 2, flags == 0 ? 1 : 50);  // readers keep trying
   }
 }
 

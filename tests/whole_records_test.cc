@@ -453,7 +453,13 @@ TEST(WholeRecords, ReadersSeeOnlyWholeRecords) {
   for (int round = 0; round < 500 && appending(); ++round) {
     const run_result exported =
         run(STAFF_EXPORT, "", {.args = {"--gbk", (dir / "tarvik.txt").string()}});
-    EXPECT_EQ(exported.status, 0) << readable(exported.errors);
+    // Under Wine, whose locks take a trip to its server, sixteen clerks appending back to
+    // back can keep a reader out for the whole wait: it then reads anyway and says so.
+    const bool raced =
+        exported.errors.find("a record being written may show incomplete") != std::string::npos;
+    if (!windows_programs || !raced) {
+      EXPECT_EQ(exported.status, 0) << readable(exported.errors);
+    }
     std::string_view out = exported.screen;
     out.remove_prefix(std::min(out.size(), out.find("\r\n") + 2));  // the header row
     for (std::size_t end; (end = out.find("\r\n")) != std::string_view::npos;) {
@@ -468,6 +474,9 @@ TEST(WholeRecords, ReadersSeeOnlyWholeRecords) {
     table.remove_prefix(table.find(header));
     table.remove_prefix(table.find('\n') + 1);
     table = table.substr(0, table.find(gbk("主菜单:")));
+    const std::string raced_note =
+        gbk("数据文件 tarvik.txt 正被其他程序占用：表中正在写入的记录可能显示不完整。\n");
+    if (windows_programs && table.ends_with(raced_note)) table.remove_suffix(raced_note.size());
     for (std::size_t end; (end = table.find('\n')) != std::string_view::npos;) {
       const std::string row(table.substr(0, end + 1));
       ASSERT_TRUE(rows.count(row)) << "round " << round << ": listed " << readable(row);
