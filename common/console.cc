@@ -59,7 +59,13 @@ console::~console() {
 // prompt before we wait for the answer, while input that is already here costs no flush.
 bool console::flush_and_read() {
   if (in_ended_) return false;
-  if (before_wait_ && platform::would_wait(in_fd_)) before_wait_->run();
+  if (before_wait_) {
+    if (platform::would_wait(in_fd_)) {
+      before_wait_->run();
+    } else {
+      before_wait_->before_read();
+    }
+  }
   flush();
   if (editor_) return fill_from_terminal();
   const std::ptrdiff_t n = platform::read_some(in_fd_, in_);
@@ -281,6 +287,7 @@ void console::note_row(std::string_view written) {
 
 void console::flush() {
   if (editor_) note_row({out_.data(), out_len_});
+  if (before_wait_ && out_len_ > 0) before_wait_->before_output();
   const bool written = write_out({out_.data(), out_len_});
   out_len_ = 0;  // what could not be shown is gone; don't try it again on the way out
   if (!written) throw output_failed{};

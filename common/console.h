@@ -42,6 +42,10 @@ class before_wait {
  public:
   virtual ~before_wait() = default;
   virtual void run() = 0;
+  // Before a read of input that finds it there, and before standard output is written
+  // (which may wait for its reader): for what must not be held across either for long.
+  virtual void before_read() {}
+  virtual void before_output() {}
 };
 
 class console {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,19 +19,41 @@ namespace platform {
 // stream that was closed reads as ended or refuses writes, so no file the program opens can
 // take its place), they carry bytes unchanged (no line-end translation), and neither a reader
 // that went away nor a file size limit ends the process: the write that meets it fails.
-void start_up();
+// Returns false when standard output was closed when the program started.
+bool start_up();
+
+// A signal that would end the program (interrupt, terminate, hang-up, quit) and arrives while
+// one of its records waits for the data file is caught instead, so that the record can still
+// be filed: the read of input that it interrupts, or the next one, then reports the end of
+// input, and a wait for the data file's lock gives up. Each one caught counts.
+int ending_signals_caught();
+// After the program filed what it could: ends it by the signal caught, as it would have ended
+// at once had nothing waited. Returns only when none was caught.
+void end_by_caught_signal();
 
 // Reads what has arrived on the descriptor, at least one byte, waiting while there is none,
 // also on a descriptor the caller left non-blocking. Returns the count, 0 at end of input
-// only, or -1 when the descriptor cannot be read (a device error, say): an error is never
-// reported as the end. An interrupted wait is neither; the read goes on.
+// (or once an ending signal was caught), or -1 when the descriptor cannot be read (a device
+// error, say): an error is never reported as the end. An interrupted wait is neither; the
+// read goes on.
 std::ptrdiff_t read_some(int fd, std::span<char> into);
+
+// Reads a file as read_some does, in a turn that appends through file::append keep out, so
+// that what it gives is whole appends only. A turn that appends keep longer than
+// file::append_wait_ms is not waited for: the read goes ahead and raced is set, and while
+// raced is set later reads wait for no turn.
+std::ptrdiff_t read_whole(int fd, std::span<char> into, bool& raced);
+
+// A monotonic clock in milliseconds, and a pause that an ending signal cuts short.
+std::int64_t milliseconds_now();
+void pause_ms(int ms);
 
 // True when a read of the descriptor now would wait for input to arrive; false when it
 // would return at once (input is there, it has ended, it failed, or it is a file).
 bool would_wait(int fd);
 
-// Writes every byte, however many calls it takes. False when not all could be written.
+// Writes every byte, however many calls it takes, waiting while a descriptor the caller left
+// non-blocking is full. False when not all could be written.
 bool write_all(int fd, std::string_view bytes);
 
 // Appends to utf8 the UTF-8 of the text, which is in GBK (code page 936), with U+FFFD in
@@ -49,7 +72,18 @@ class file {
   // Opens an existing file for reading; never creates one.
   static std::optional<file> open_for_reading(const char* name);
 
-  file(file&& other) noexcept : fd_(other.fd_), created_(other.created_) { other.fd_ = -1; }
+  file(file&& other) noexcept
+      : fd_(other.fd_),
+        created_(other.created_),
+        in_run_(other.in_run_),
+        run_locked_(other.run_locked_),
+        run_appends_(other.run_appends_),
+        run_began_(other.run_began_),
+        whole_size_(other.whole_size_),
+        fragment_size_(other.fragment_size_) {
+    other.fd_ = -1;
+    other.in_run_ = false;  // the run, and the lock, go with the descriptor
+  }
   file& operator=(file&&) = delete;
   file(const file&) = delete;
   ~file();
@@ -59,16 +93,33 @@ class file {
     failed,   // the file could not take them all (full disk, size limit): it is cut back
               // to what it held before, so none of the bytes is in it
     busy,     // another program kept the file locked for the whole wait: nothing written
+    broken,   // the file could not take them all and could not be cut back either: it now
+              // ends in part of them, and appends are refused until mend() succeeds
   };
   // Appends the bytes at the end of the file, whole or not at all. Programs appending through
   // this layer, on this machine or on others sharing the folder, take turns on a lock on the
   // file, so none comes in between another's bytes or is cut back over them; where the file
   // system offers no lock, the append goes ahead without one. A turn another program keeps
-  // is waited for up to append_wait_seconds, then given up (busy). A signal that would stop
-  // or end the program takes effect before or after the append, never inside it. Readers
-  // are not kept out.
-  append_result append(std::string_view bytes);
-  static constexpr int append_wait_seconds = 3;
+  // is waited for up to wait_ms, then given up (busy); the wait also ends when an ending
+  // signal is caught.
+  //
+  // The turn is kept for a run of appends, so that a record costs one call: it ends with
+  // end_run(), which the caller owes before every wait for input, every write that could
+  // block and every sync, and by itself after run_records appends or run_ms. For as long as
+  // the turn is held, and from before it is taken, the signals that stop or end the program
+  // are held back, so that it never stops or dies holding the file, nor inside an append.
+  append_result append(std::string_view bytes, int wait_ms = append_wait_ms);
+  static constexpr int append_wait_ms = 3000;
+  static constexpr int run_records = 100;
+  static constexpr int run_ms = 2;
+  // Lets the turn go and the held signals through; nothing when no turn is held.
+  void end_run();
+  // Ends the run once it has lasted run_ms, for a caller that goes on working meanwhile.
+  void end_run_if_long();
+  // After a broken append: tries the cut again (a turn is taken without waiting for it). True
+  // once the file no longer ends in the part left behind, and then appends go on.
+  bool mend();
+  bool broken() const { return fragment_size_ > 0; }
 
   // Puts everything appended so far on the disk, so that it survives a crash or a power
   // loss. False when the system reports it could not.
@@ -87,6 +138,16 @@ class file {
   file(int fd, bool created) : fd_(fd), created_(created) {}
   int fd_;
   bool created_;
+  // The run of appends in progress: whether a turn is held, appends made in it, and when it
+  // began (a monotonic count of milliseconds).
+  bool in_run_ = false;
+  bool run_locked_ = false;  // false: no locks here, the run goes without
+  int run_appends_ = 0;
+  std::int64_t run_began_ = 0;
+  // Where a broken append left its part: the file's size before it (-1 when unknown) and
+  // the bytes of it.
+  std::int64_t whole_size_ = 0;
+  std::int64_t fragment_size_ = 0;
 };
 
 // The terminal. Where a terminal edits typed lines byte by byte, the console edits them

@@ -63,9 +63,9 @@ int keep_if_usable(int fd) {
   return -1;
 }
 
-// The signals that end or stop the program, held back while it lives, so that one arriving
-// meanwhile takes effect when it ends and never between the bytes of a record and the cut
-// that would take them back. SIGKILL and SIGSTOP cannot be held.
+// The signals that end or stop the program, held back for a span, so that one arriving
+// meanwhile takes effect when the span ends and never between the bytes of a record and the
+// cut that would take them back. SIGKILL and SIGSTOP cannot be held.
 class signals_held {
  public:
   explicit signals_held(const sigset_t& held) { ::pthread_sigmask(SIG_BLOCK, &held, &before_); }
@@ -78,55 +78,168 @@ class signals_held {
   sigset_t before_;
 };
 
-// The signals that would stop or end the program in the middle of a record.
+constexpr int closing_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The signals that would stop or end the program in the middle of a record, or while it
+// holds the data file's lock.
 sigset_t record_breaking_signals() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&set, sig);
+  for (const int sig : closing_signals) sigaddset(&set, sig);
+  sigaddset(&set, SIGTSTP);
   return set;
 }
 
-enum class lock_state { held, unsupported, busy };
+// The mask as it was before a run of appends held the record-breaking signals; one run at a
+// time in the process, as one data file is appended to.
+sigset_t mask_before_run;
 
-double seconds_now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+bool holding_signals = false;
+
+void hold_record_breaking_signals() {
+  if (holding_signals) return;
+  const sigset_t held = record_breaking_signals();
+  ::pthread_sigmask(SIG_BLOCK, &held, &mask_before_run);
+  holding_signals = true;
 }
 
-// A whole-file record lock, as NFS's lock manager and SMB carry them to other machines.
-// F_SETLK rather than F_SETLKW so that the wait stays ours to bound; the pause between tries
-// grows from a millisecond, so a lock taken for one record costs its waiter little.
-lock_state lock_whole_file(int fd) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however far it grows
-  const double deadline = seconds_now() + file::append_wait_seconds;
-  long pause_ns = 1'000'000;
-  for (;;) {
-    if (::fcntl(fd, F_SETLK, &lock) == 0) return lock_state::held;
-    if (errno != EACCES && errno != EAGAIN && errno != EINTR) return lock_state::unsupported;
-    const double left = deadline - seconds_now();
-    if (left <= 0) return lock_state::busy;
-    const timespec pause{0, std::min(pause_ns, static_cast<long>(left * 1e9) + 1)};
-    ::nanosleep(&pause, nullptr);
-    pause_ns = std::min(pause_ns * 2, 50'000'000L);
+// What was held meanwhile takes effect here: a stop stops the program, an end ends it.
+void let_signals_through() {
+  if (!holding_signals) return;
+  holding_signals = false;
+  ::pthread_sigmask(SIG_SETMASK, &mask_before_run, nullptr);
+}
+
+// Ending signals caught while a record waits for the data file, and the last of them.
+volatile std::sig_atomic_t closing_caught = 0;
+volatile std::sig_atomic_t closing_signal = 0;
+bool catching_closing_signals = false;
+
+void on_closing_signal(int sig) {
+  closing_signal = sig;
+  closing_caught = closing_caught + 1;
+}
+
+// From the first wait for the data file on, an ending signal must not take a record that
+// waits with it: it is caught and the program ends by itself, after filing what it can. A
+// signal that was ignored, or handled, stays as it was. No SA_RESTART: a read it interrupts
+// returns, and the program notices.
+void catch_closing_signals() {
+  if (catching_closing_signals) return;
+  catching_closing_signals = true;
+  for (const int sig : closing_signals) {
+    struct sigaction before {};
+    ::sigaction(sig, nullptr, &before);
+    if (before.sa_handler != SIG_DFL) continue;
+    struct sigaction act {};
+    act.sa_handler = on_closing_signal;
+    sigfillset(&act.sa_mask);
+    ::sigaction(sig, &act, nullptr);
   }
 }
 
-void unlock_whole_file(int fd) {
+// Whole-file record locks, as NFS's lock manager and SMB carry them to other machines.
+//
+// The trap of POSIX record locks: they belong to the process and the file, not to the
+// descriptor, and closing ANY descriptor of the file drops every lock the process holds on
+// it. So while a lock is held, nothing in the program may open and close tarvik.txt a second
+// time: appends and the retries of waiting records go through the one descriptor that
+// record entry holds, and readers take their lock on their own descriptor only around each
+// read, when no lock of the writer's is held.
+enum class lock_state { held, unsupported, busy, failed };
+
+// Only these say the file system keeps no locks; any other error is a fault of its own.
+// (EOPNOTSUPP and ENOTSUP are one number on Linux, two on other systems.)
+bool no_locks_here(int error) {
+  constexpr int none[] = {ENOLCK, EOPNOTSUPP, ENOTSUP, ENOSYS, EINVAL};
+  return std::find(std::begin(none), std::end(none), error) != std::end(none);
+}
+
+bool try_lock(int fd, short type, int& error) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however far it grows
+  if (::fcntl(fd, F_SETLK, &lock) == 0) return true;
+  error = errno;
+  return false;
+}
+
+void unlock(int fd) {
   struct flock lock {};
   lock.l_type = F_UNLCK;
   lock.l_whence = SEEK_SET;
   ::fcntl(fd, F_SETLK, &lock);
 }
 
+// Takes the lock of the type, with the record-breaking signals held from before it is taken;
+// they stay held when it is (or when there are no locks to take). F_SETLK rather than
+// F_SETLKW, so that the wait stays ours to bound and is cut into short slices, between which
+// the signals go through while no lock is held: a Ctrl-Z stops the program at once, holding
+// nothing, and an ending signal (caught from the first slice on) ends the wait. The pause
+// grows from a millisecond, so a lock taken for one run costs its waiter little; a reader
+// keeps to a millisecond, or clerks appending back to back would always come first.
+lock_state take_lock(int fd, short type, int wait_ms) {
+  const std::int64_t deadline = milliseconds_now() + wait_ms;
+  const int caught_before = closing_caught;
+  int pause = 1;
+  for (;;) {
+    hold_record_breaking_signals();
+    int error = 0;
+    if (try_lock(fd, type, error)) return lock_state::held;
+    if (no_locks_here(error)) return lock_state::unsupported;
+    let_signals_through();
+    if (error != EACCES && error != EAGAIN && error != EINTR) return lock_state::failed;
+    const std::int64_t left = deadline - milliseconds_now();
+    if (left <= 0 || closing_caught != caught_before) return lock_state::busy;
+    catch_closing_signals();
+    pause_ms(static_cast<int>(std::min<std::int64_t>(pause, left)));
+    pause = std::min(pause * 2, type == F_RDLCK ? 1 : 50);
+  }
+}
+
+}  // namespace
+
+int ending_signals_caught() { return closing_caught; }
+
+std::int64_t milliseconds_now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
+}
+
+void pause_ms(int ms) {
+  const timespec pause{ms / 1000, (ms % 1000) * 1'000'000L};
+  ::nanosleep(&pause, nullptr);
+}
+
+void end_by_caught_signal() {
+  const int sig = closing_signal;
+  if (sig == 0) return;
+  std::signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+}
+
+namespace {
+
+// Where a broken append left its part: the file's size before it (-1 when unknown) and the
+// bytes of it.
+struct left_part {
+  off_t whole = -1;
+  off_t size = 0;
+};
+
 // One write at the end; a short one is cut back to the size the file had before it. Under
 // the lock nobody else can have appended since, so that size is the end less what we wrote
 // (and a record costs no call to find it); without the lock, the size is noted first and the
 // cut made only when the file still ends where our part ends, so it never takes another
-// program's bytes. A device that cannot seek has nothing to cut back.
-file::append_result write_or_cut_back(int fd, std::string_view bytes, bool locked) {
+// program's bytes. A device that cannot seek has nothing to cut back. A cut that fails
+// leaves the part behind: broken, and where it is.
+file::append_result write_or_cut_back(int fd, std::string_view bytes, bool locked,
+                                      left_part& left) {
   const off_t noted = locked ? 0 : ::lseek(fd, 0, SEEK_END);
   ssize_t n;
   do {
@@ -135,12 +248,15 @@ file::append_result write_or_cut_back(int fd, std::string_view bytes, bool locke
   if (n == static_cast<ssize_t>(bytes.size())) return file::append_result::written;
   if (n <= 0) return file::append_result::failed;
   const off_t end = ::lseek(fd, 0, SEEK_END);
-  const off_t before = end - n;
-  if (end >= n && (locked || (noted >= 0 && before == noted))) {
-    while (::ftruncate(fd, before) != 0 && errno == EINTR) {
-    }
-  }
-  return file::append_result::failed;
+  if (end < 0 && errno == ESPIPE) return file::append_result::failed;
+  left = {end >= n ? end - n : -1, n};
+  if (end < n) return file::append_result::broken;
+  if (!locked && (noted < 0 || left.whole != noted)) return file::append_result::failed;
+  int cut;
+  do {
+    cut = ::ftruncate(fd, left.whole);
+  } while (cut != 0 && errno == EINTR);
+  return cut == 0 ? file::append_result::failed : file::append_result::broken;
 }
 
 // A device behind the name (a link to /dev/full, say) has no disk to sync to.
@@ -148,7 +264,8 @@ bool synced(int result) { return result == 0 || errno == EINVAL; }
 
 }  // namespace
 
-void start_up() {
+bool start_up() {
+  const bool had_output = ::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF;
   keep_standard_streams_open();
   // A reader that went away must not kill us mid-entry; the write reports it instead.
   std::signal(SIGPIPE, SIG_IGN);
@@ -158,10 +275,12 @@ void start_up() {
   // The character set only, for what the terminal speaks and how wide its characters are:
   // the other categories would change how numbers are read and written.
   std::setlocale(LC_CTYPE, "");
+  return had_output;
 }
 
 std::ptrdiff_t read_some(int fd, std::span<char> into) {
   for (;;) {
+    if (closing_caught != 0) return 0;  // the program ends, filing what waits
     const ssize_t n = ::read(fd, into.data(), into.size());
     if (n >= 0) return n;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -187,6 +306,13 @@ bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Left non-blocking by whoever started us, and full: wait for room as a blocking
+      // write would.
+      pollfd writable{fd, POLLOUT, 0};
+      ::poll(&writable, 1, -1);
+      continue;
+    }
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -298,19 +424,72 @@ std::optional<file> file::open_for_reading(const char* name) {
 }
 
 file::~file() {
+  end_run();
   if (fd_ >= 0) ::close(fd_);
 }
 
-file::append_result file::append(std::string_view bytes) {
-  const lock_state lock = lock_whole_file(fd_);
-  if (lock == lock_state::busy) return append_result::busy;
-  append_result result;
-  {
-    const signals_held held(record_breaking_signals());
-    result = write_or_cut_back(fd_, bytes, lock == lock_state::held);
+file::append_result file::append(std::string_view bytes, int wait_ms) {
+  if (broken() && !mend()) return append_result::broken;
+  if (!in_run_) {
+    const lock_state lock = take_lock(fd_, F_WRLCK, wait_ms);
+    if (lock == lock_state::busy) return append_result::busy;
+    if (lock == lock_state::failed) return append_result::failed;
+    in_run_ = true;
+    run_locked_ = lock == lock_state::held;
+    run_appends_ = 0;
+    run_began_ = milliseconds_now();
   }
-  if (lock == lock_state::held) unlock_whole_file(fd_);
+  left_part left;
+  const append_result result = write_or_cut_back(fd_, bytes, run_locked_, left);
+  if (result == append_result::broken) {
+    catch_closing_signals();  // the record waits from here on
+    whole_size_ = left.whole;
+    fragment_size_ = left.size;
+  }
+  if (++run_appends_ >= run_records || result != append_result::written ||
+      milliseconds_now() - run_began_ >= run_ms)
+    end_run();
   return result;
+}
+
+void file::end_run() {
+  if (!in_run_) return;
+  in_run_ = false;
+  if (run_locked_) unlock(fd_);
+  let_signals_through();
+}
+
+void file::end_run_if_long() {
+  if (in_run_ && milliseconds_now() - run_began_ >= run_ms) end_run();
+}
+
+// The part is cut only while the file still ends where it ends; once the file has changed
+// meanwhile (cut by someone, or grown past it), it no longer ends in it either.
+bool file::mend() {
+  if (!broken()) return true;
+  end_run();
+  const lock_state lock = take_lock(fd_, F_WRLCK, 0);
+  if (lock == lock_state::busy || lock == lock_state::failed) return false;
+  bool mended = false;
+  struct stat st;
+  if (::fstat(fd_, &st) == 0) {
+    if (whole_size_ < 0) whole_size_ = st.st_size - fragment_size_;
+    mended = st.st_size != whole_size_ + fragment_size_ ||
+             ::ftruncate(fd_, static_cast<off_t>(whole_size_)) == 0;
+  }
+  if (lock == lock_state::held) unlock(fd_);
+  let_signals_through();
+  if (mended) fragment_size_ = 0;
+  return mended;
+}
+
+std::ptrdiff_t read_whole(int fd, std::span<char> into, bool& raced) {
+  const lock_state lock = take_lock(fd, F_RDLCK, raced ? 0 : file::append_wait_ms);
+  if (lock == lock_state::busy || lock == lock_state::failed) raced = true;
+  const std::ptrdiff_t n = read_some(fd, into);
+  if (lock == lock_state::held) unlock(fd);
+  let_signals_through();
+  return n;
 }
 
 bool file::sync() {
@@ -559,7 +738,7 @@ raw_terminal::keys raw_terminal::read_keys(std::span<char> into) {
   {
     const signals_held held(editing_signals_and_ttou());
     bool ready = false;
-    while (!redraw_due && !ready) {
+    while (!redraw_due && !ready && closing_caught == 0) {
       fd_set readable;
       FD_ZERO(&readable);
       FD_SET(fd_, &readable);
@@ -570,6 +749,7 @@ raw_terminal::keys raw_terminal::read_keys(std::span<char> into) {
     redraw_due = 0;
   }
   if (redraw) return {.redraw = true};
+  if (closing_caught != 0) return {.ended = true};  // the program ends, filing what waits
   const ssize_t n = ::read(fd_, into.data(), into.size());
   if (n > 0) return {.count = static_cast<std::size_t>(n)};
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return {.redraw = true};

@@ -78,15 +78,25 @@ void restore_code_pages() {
   if (found_output_code_page != 0) ::SetConsoleOutputCP(found_output_code_page);
 }
 
-// Held by an append from its write to its cut, and taken for good by a console event
-// (Ctrl-C, Ctrl-Break, a closed window) before it lets the process end: the end comes
-// before or after an append, never inside it.
+// Held by an append run from its write to the end of the run, and taken for good by a
+// console event (Ctrl-C, Ctrl-Break, a closed window) before it lets the process end: the
+// end comes before or after an append, never inside it.
 SRWLOCK append_guard = SRWLOCK_INIT;
+
+// Console events that asked the program to end while a record waited for the data file
+// (the program then ends by itself, after filing what it can), and whether one waits.
+volatile LONG closing_caught = 0;
+volatile LONG record_waits = 0;
 
 // Ctrl-C, Ctrl-Break or a closed window end the process without running atexit; the console
 // outlives us and must not be left speaking GBK to the next program. FALSE: the default
-// handling (ending the process) goes on.
-BOOL WINAPI on_console_event(DWORD) {
+// handling (ending the process) goes on. While a record waits for the data file, Ctrl-C and
+// Ctrl-Break are only noted: the read they abort reports the end of input.
+BOOL WINAPI on_console_event(DWORD event) {
+  if (record_waits != 0 && (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)) {
+    ::InterlockedIncrement(&closing_caught);
+    return TRUE;
+  }
   ::AcquireSRWLockExclusive(&append_guard);
   restore_code_pages();
   return FALSE;
@@ -114,8 +124,10 @@ std::ptrdiff_t read_typed(HANDLE h, std::span<char> into) {
   DWORD got = 0;
   // Ctrl-C aborts the read it interrupts; the console event that follows ends the process,
   // so the read goes on rather than report an input error meanwhile.
-  while (!::ReadFile(h, into.data(), static_cast<DWORD>(want), &got, nullptr))
+  while (!::ReadFile(h, into.data(), static_cast<DWORD>(want), &got, nullptr)) {
     if (::GetLastError() != ERROR_OPERATION_ABORTED) return -1;
+    if (closing_caught != 0) return 0;  // the program ends, filing what waits
+  }
   if (got == 0 || into[0] == '\x1a') return 0;
   if (into[got - 1] == '\r' && got < into.size()) {
     DWORD more = 0;
@@ -170,26 +182,36 @@ OVERLAPPED lock_place() {
   return at;
 }
 
-enum class lock_state { held, unsupported, busy };
+enum class lock_state { held, unsupported, busy, failed };
+
+// Only these say the file system keeps no locks; any other error is a fault of its own.
+bool no_locks_here(DWORD error) {
+  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+         error == ERROR_CALL_NOT_IMPLEMENTED;
+}
 
 // The wait stays ours to bound: tries without blocking, the pause between them growing from
-// a millisecond, so a lock taken for one record costs its waiter little.
-lock_state lock_appends(HANDLE h) {
-  const ULONGLONG deadline = ::GetTickCount64() + file::append_wait_seconds * 1000ULL;
+// a millisecond, so a lock taken for one run costs its waiter little. Exclusive for appends,
+// shared for readers, who then never see an append half done.
+lock_state take_lock(HANDLE h, DWORD flags, int wait_ms) {
+  const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(wait_ms);
+  const LONG caught_before = closing_caught;
   DWORD pause_ms = 1;
   for (;;) {
     OVERLAPPED at = lock_place();
-    if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
-      return lock_state::held;
-    if (::GetLastError() != ERROR_LOCK_VIOLATION) return lock_state::unsupported;
+    if (::LockFileEx(h, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return lock_state::held;
+    const DWORD error = ::GetLastError();
+    if (no_locks_here(error)) return lock_state::unsupported;
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return lock_state::failed;
     const ULONGLONG now = ::GetTickCount64();
-    if (now >= deadline) return lock_state::busy;
+    if (now >= deadline || closing_caught != caught_before) return lock_state::busy;
+    ::InterlockedExchange(&record_waits, 1);  // from the first wait on, a Ctrl-C is noted
     ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(pause_ms, deadline - now)));
-    pause_ms = std::min<DWORD>(pause_ms * 2, 50);
+    pause_ms = std::min<DWORD>(pause_ms * 2, flags == 0 ? 1 : 50);  // readers keep trying
   }
 }
 
-void unlock_appends(HANDLE h) {
+void unlock(HANDLE h) {
   OVERLAPPED at = lock_place();
   ::UnlockFileEx(h, 0, 1, 0, &at);
 }
@@ -200,11 +222,19 @@ std::optional<LONGLONG> size_of(HANDLE h) {
   return size.QuadPart;
 }
 
+bool cut_to(HANDLE h, LONGLONG size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = size;
+  return ::SetFileInformationByHandle(h, FileEndOfFileInfo, &end, sizeof end) != 0;
+}
+
 // One write at the end of the file (an offset of all ones means the end, wherever it is
 // now); a short or failed one is cut back to the size noted before it. Under the lock
 // nobody else can have appended since; without it, the cut is made only when the file
-// still ends where our part ends, so it never takes another program's bytes.
-file::append_result write_or_cut_back(HANDLE h, std::string_view bytes, bool locked) {
+// still ends where our part ends, so it never takes another program's bytes. A cut that
+// fails leaves the part behind: broken, and where it is.
+file::append_result write_or_cut_back(HANDLE h, std::string_view bytes, bool locked,
+                                      LONGLONG& whole, LONGLONG& part) {
   const std::optional<LONGLONG> before = size_of(h);
   if (!before) return file::append_result::failed;
   OVERLAPPED at_end{};
@@ -215,12 +245,12 @@ file::append_result write_or_cut_back(HANDLE h, std::string_view bytes, bool loc
       wrote == bytes.size())
     return file::append_result::written;
   const std::optional<LONGLONG> after = size_of(h);
-  if (after && *after != *before && (locked || *after == *before + wrote)) {
-    FILE_END_OF_FILE_INFO end{};
-    end.EndOfFile.QuadPart = *before;
-    ::SetFileInformationByHandle(h, FileEndOfFileInfo, &end, sizeof end);
-  }
-  return file::append_result::failed;
+  if (after && *after == *before) return file::append_result::failed;
+  if (after && !locked && *after != *before + wrote) return file::append_result::failed;
+  if (after && cut_to(h, *before)) return file::append_result::failed;
+  whole = *before;
+  part = after ? *after - *before : wrote;
+  return file::append_result::broken;
 }
 
 // Other clerks keep reading and appending while we hold the file open.
@@ -231,13 +261,29 @@ HANDLE open_handle(const char* name, DWORD access, DWORD disposition) {
 
 }  // namespace
 
-void start_up() {
+bool start_up() {
+  const bool had_output = has_handle(1);
   keep_standard_streams_open();
   speak_gbk_on_console();
   ::SetConsoleCtrlHandler(on_console_event, TRUE);
+  return had_output;
 }
 
+int ending_signals_caught() { return static_cast<int>(closing_caught); }
+
+// A Ctrl-C noted while records waited ends the program as Ctrl-C would have.
+void end_by_caught_signal() {
+  if (closing_caught == 0) return;
+  restore_code_pages();
+  ::ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+std::int64_t milliseconds_now() { return static_cast<std::int64_t>(::GetTickCount64()); }
+
+void pause_ms(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
+
 std::ptrdiff_t read_some(int fd, std::span<char> into) {
+  if (closing_caught != 0) return 0;  // the program ends, filing what waits
   HANDLE h = handle_of(fd);
   if (is_console(h)) return read_typed(h, into);
   const auto want = static_cast<DWORD>(std::min(into.size(), largest_io));
@@ -273,8 +319,14 @@ bool write_all(int fd, std::string_view bytes) {
     const std::size_t piece =
         console ? gbk::whole_prefix(bytes, console_chunk) : std::min(bytes.size(), largest_io);
     DWORD wrote = 0;
-    if (!::WriteFile(h, bytes.data(), static_cast<DWORD>(piece), &wrote, nullptr) || wrote == 0)
-      return false;
+    if (!::WriteFile(h, bytes.data(), static_cast<DWORD>(piece), &wrote, nullptr)) return false;
+    if (wrote == 0) {
+      // A pipe left in no-wait mode by whoever started us, and full: wait for room as a
+      // blocking write would.
+      if (::GetFileType(h) != FILE_TYPE_PIPE) return false;
+      ::Sleep(1);
+      continue;
+    }
     bytes.remove_prefix(wrote);
   }
   return true;
@@ -333,19 +385,64 @@ std::optional<file> file::open_for_reading(const char* name) {
 }
 
 file::~file() {
+  end_run();
   if (fd_ >= 0) ::_close(fd_);
 }
 
-file::append_result file::append(std::string_view bytes) {
+file::append_result file::append(std::string_view bytes, int wait_ms) {
   HANDLE h = handle_of(fd_);
   if (bytes.size() > largest_io) return append_result::failed;
-  const lock_state lock = lock_appends(h);
-  if (lock == lock_state::busy) return append_result::busy;
-  ::AcquireSRWLockExclusive(&append_guard);
-  const append_result result = write_or_cut_back(h, bytes, lock == lock_state::held);
-  ::ReleaseSRWLockExclusive(&append_guard);
-  if (lock == lock_state::held) unlock_appends(h);
+  if (broken() && !mend()) return append_result::broken;
+  if (!in_run_) {
+    const lock_state lock = take_lock(h, LOCKFILE_EXCLUSIVE_LOCK, wait_ms);
+    if (lock == lock_state::busy) return append_result::busy;
+    if (lock == lock_state::failed) return append_result::failed;
+    ::AcquireSRWLockExclusive(&append_guard);
+    in_run_ = true;
+    run_locked_ = lock == lock_state::held;
+    run_appends_ = 0;
+    run_began_ = milliseconds_now();
+  }
+  const append_result result =
+      write_or_cut_back(h, bytes, run_locked_, whole_size_, fragment_size_);
+  if (result == append_result::broken) ::InterlockedExchange(&record_waits, 1);
+  if (++run_appends_ >= run_records || result != append_result::written ||
+      milliseconds_now() - run_began_ >= run_ms)
+    end_run();
   return result;
+}
+
+void file::end_run() {
+  if (!in_run_) return;
+  in_run_ = false;
+  ::ReleaseSRWLockExclusive(&append_guard);
+  if (run_locked_) unlock(handle_of(fd_));
+}
+
+void file::end_run_if_long() {
+  if (in_run_ && milliseconds_now() - run_began_ >= run_ms) end_run();
+}
+
+bool file::mend() {
+  if (!broken()) return true;
+  end_run();
+  HANDLE h = handle_of(fd_);
+  const lock_state lock = take_lock(h, LOCKFILE_EXCLUSIVE_LOCK, 0);
+  if (lock == lock_state::busy || lock == lock_state::failed) return false;
+  const std::optional<LONGLONG> size = size_of(h);
+  const bool mended = size && (*size != whole_size_ + fragment_size_ || cut_to(h, whole_size_));
+  if (lock == lock_state::held) unlock(h);
+  if (mended) fragment_size_ = 0;
+  return mended;
+}
+
+std::ptrdiff_t read_whole(int fd, std::span<char> into, bool& raced) {
+  HANDLE h = handle_of(fd);
+  const lock_state lock = take_lock(h, 0, raced ? 0 : file::append_wait_ms);
+  if (lock == lock_state::busy || lock == lock_state::failed) raced = true;
+  const std::ptrdiff_t n = read_some(fd, into);
+  if (lock == lock_state::held) unlock(h);
+  return n;
 }
 
 bool file::sync() { return ::FlushFileBuffers(handle_of(fd_)) != 0; }

@@ -31,9 +31,9 @@ void complain(std::string_view message) {
 
 }  // namespace
 
-int run_dialogue(void (&dialogue)(console&)) {
-  platform::start_up();
-  static console con(0, 1);
+namespace {
+
+int dialogue_status(void (&dialogue)(console&), console& con) {
   try {
     dialogue(con);
     con.flush();
@@ -47,4 +47,18 @@ int run_dialogue(void (&dialogue)(console&)) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int run_dialogue(void (&dialogue)(console&), int (*finish)()) {
+  if (!platform::start_up()) {
+    platform::write_all(2, msg_output_closed);
+    return 1;
+  }
+  static console con(0, 1);
+  int status = dialogue_status(dialogue, con);
+  if (finish && finish() != 0) status = 1;
+  if (status == 0) platform::end_by_caught_signal();
+  return status;
 }

@@ -4,6 +4,8 @@
 #include "console.h"
 
 // Runs the dialogue on standard input and output and returns the exit status: 0 when the
-// dialogue returns or input ends, 1 when standard output cannot be written or standard input
-// cannot be read (said in one line on standard error).
-int run_dialogue(void (&dialogue)(console&));
+// dialogue returns or input ends, 1 when standard output cannot be written (or was closed at
+// the start) or standard input cannot be read (said in one line on standard error). Then
+// finish, when given, has the last word, on every way out: its status, when not 0, is the
+// program's. An ending signal the platform caught meanwhile ends the program after that.
+int run_dialogue(void (&dialogue)(console&), int (*finish)() = nullptr);

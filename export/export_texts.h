@@ -44,8 +44,9 @@ inline constexpr std::string_view usage =
     "\n"
     "Exit status: 0 when every line went out as it was written; 1 when a line was\n"
     "named as above, a text was not valid GBK (written as U+FFFD), FILE cannot be\n"
-    "read or reading it failed, or standard output cannot be written; 2 for a\n"
-    "command line it does not understand.\n";
+    "read or reading it failed, a clerk's program kept FILE locked past the wait\n"
+    "(a record being written may show incomplete), or standard output cannot be\n"
+    "written; 2 for a command line it does not understand.\n";
 
 // A message is its pieces in a row: the program, what it is about, then the text.
 inline constexpr std::string_view msg_program = "staff_export: ";
@@ -71,5 +72,7 @@ inline constexpr std::string_view msg_cut_short =
 inline constexpr std::string_view msg_no_line_end =
     ": the last line has no line end, but its record is whole: row written\n";
 inline constexpr std::string_view msg_too_long = ": longer than any record line: no row\n";
+inline constexpr std::string_view msg_read_raced =
+    ": another program kept the file locked; a record being written may show incomplete\n";
 inline constexpr std::string_view msg_bad_bytes = "bytes not valid GBK, each written as U+FFFD: ";
 inline constexpr std::string_view msg_cannot_write = "cannot write standard output\n";

@@ -21,7 +21,7 @@ bool line_reader::fill() {
   std::memmove(buffer_.data(), buffer_.data() + next_, have);
   next_ = 0;
   end_ = have;
-  const std::ptrdiff_t got = platform::read_some(fd_, std::span(buffer_).subspan(end_));
+  const std::ptrdiff_t got = platform::read_whole(fd_, std::span(buffer_).subspan(end_), raced_);
   if (got <= 0) {
     failed_ = got < 0;
     ended_ = true;

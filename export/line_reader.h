@@ -29,6 +29,10 @@ class line_reader {
   // the end of the file, and the line it broke off, if any, is not given.
   bool failed() const { return failed_; }
 
+  // True once a read went ahead without its turn, because a clerk's program kept the file
+  // locked too long: a record being written then may show incomplete.
+  bool raced() const { return raced_; }
+
  private:
   bool fill();  // reads more after what is unread; false when nothing more came
   std::optional<line> pass_over_long_line();
@@ -39,4 +43,5 @@ class line_reader {
   std::size_t end_ = 0;   // past the last byte read
   bool ended_ = false;    // the file has ended or failed
   bool failed_ = false;
+  bool raced_ = false;
 };

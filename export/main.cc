@@ -95,6 +95,7 @@ bool report_line(std::string_view name, std::uint64_t number, line_reading how) 
 struct rows_put {
   bool as_written;  // every line went out as it was written
   bool failed;      // reading failed part way: the rows end there
+  bool raced;       // read without its turn: a record being written may show incomplete
 };
 
 // Every line gives its row, or is named on standard error; the rows go on after it either
@@ -111,7 +112,7 @@ rows_put put_rows(int fd, std::string_view name, csv_row& row, console& out) {
       as_written = false;
     }
   }
-  return {as_written, lines.failed()};
+  return {as_written, lines.failed(), lines.raced()};
 }
 
 int export_file(const command_line& cl, console& out) {
@@ -130,6 +131,10 @@ int export_file(const command_line& cl, console& out) {
   const rows_put put = put_rows(from_stdin ? 0 : data->fd(), name, row, out);
   out.flush();
   int status = put.as_written ? status_done : status_failed;
+  if (put.raced) {
+    complain({name, msg_read_raced});
+    status = status_failed;
+  }
   if (put.failed) {
     complain({name, msg_read_failed});
     status = status_failed;

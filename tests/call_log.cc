@@ -1,13 +1,19 @@
 // Preloaded into a program under test: notes, in order, each read of standard input that
 // has to wait for input (R) or finds it there (r), each write to a descriptor other than the
 // standard streams, that is the data file (W), each fdatasync (S) and each fsync (D), one
-// letter per call, in the file named by STAFF_CALL_LOG. The test then checks where the syncs
-// fall without timing anything. With STAFF_CALL_LOG_FAIL_SYNC set, every sync fails as a
+// letter per call, in the file named by STAFF_CALL_LOG, and each try for a lock that another
+// process holds (B). The test then checks where the syncs fall, or waits for the program to
+// wait, without timing anything. With STAFF_CALL_LOG_FAIL_SYNC set, every sync fails as a
 // disk that lost the pages would (EIO); with STAFF_CALL_LOG_NO_LOCKS set, record locks fail
-// as on a file system that has none (ENOLCK).
+// as on a file system that has none (ENOLCK). STAFF_CALL_LOG_SHORT_WRITE=k makes the k-th
+// write to the data file write only half its bytes, as a disk that filled up meanwhile would,
+// and STAFF_CALL_LOG_SIGNAL_IN_WRITE=n raises signal n inside that write, after the half is
+// written; STAFF_CALL_LOG_FAIL_TRUNCATE makes every ftruncate fail (EIO).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +30,11 @@ F real(const char* name) {
 bool failing_syncs() {
   static const bool failing = std::getenv("STAFF_CALL_LOG_FAIL_SYNC") != nullptr;
   return failing;
+}
+
+int env_number(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::atoi(value) : 0;
 }
 
 bool no_locks() {
@@ -57,8 +68,21 @@ ssize_t read(int fd, void* buf, size_t count) {
 
 ssize_t write(int fd, const void* buf, size_t count) {
   static const auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
-  if (fd > 2) note('W');
-  return next(fd, buf, count);
+  static const int short_write = env_number("STAFF_CALL_LOG_SHORT_WRITE");
+  static const int signal_in_write = env_number("STAFF_CALL_LOG_SIGNAL_IN_WRITE");
+  static int data_writes = 0;
+  if (fd <= 2) return next(fd, buf, count);
+  note('W');
+  if (++data_writes != short_write || count < 2) return next(fd, buf, count);
+  const ssize_t n = next(fd, buf, count / 2);
+  if (signal_in_write != 0) ::raise(signal_in_write);
+  return n;
+}
+
+int ftruncate(int fd, off_t length) {
+  static const auto next = real<int (*)(int, off_t)>("ftruncate");
+  if (std::getenv("STAFF_CALL_LOG_FAIL_TRUNCATE")) return errno = EIO, -1;
+  return next(fd, length);
 }
 
 int fdatasync(int fd) {
@@ -82,7 +106,13 @@ int fcntl(int fd, int cmd, ...) {
   void* arg = va_arg(args, void*);
   va_end(args);
   if (no_locks() && (cmd == F_SETLK || cmd == F_SETLKW)) return errno = ENOLCK, -1;
-  return next(fd, cmd, arg);
+  const int r = next(fd, cmd, arg);
+  if (r != 0 && cmd == F_SETLK && (errno == EAGAIN || errno == EACCES)) {
+    const int saved = errno;
+    note('B');
+    errno = saved;
+  }
+  return r;
 }
 }
 // NOLINTEND(readability-inconsistent-declaration-parameter-name)

@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +26,9 @@ struct child_options {
   std::filesystem::path in_file = {};          // for a file stdin
   std::filesystem::path out_file = {};         // for a file stdout
   std::optional<rlim_t> file_size_limit = {};  // bytes, as a shell's ulimit -f sets it
+  bool errors_piped = false;                   // standard error to a pipe the test reads
+  bool out_non_blocking = false;               // a stdout pipe left O_NONBLOCK, both ends
+  bool own_group = false;                      // see launch_options
 };
 
 class child_process {
@@ -33,12 +38,14 @@ class child_process {
                 const child_options& o = {}) {
     // A test that writes to a program that has gone must see the error, not die of it.
     ::signal(SIGPIPE, SIG_IGN);
-    launch_options l{.dir = dir, .file_size_limit = o.file_size_limit};
-    int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
+    launch_options l{.dir = dir, .own_group = o.own_group, .file_size_limit = o.file_size_limit};
+    int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
     if (o.in == stream::pipe && ::pipe2(in_pipe, O_CLOEXEC) != 0) return;
     if ((o.out == stream::pipe || o.out == stream::broken_pipe) &&
-        ::pipe2(out_pipe, O_CLOEXEC) != 0)
+        ::pipe2(out_pipe, O_CLOEXEC | (o.out_non_blocking ? O_NONBLOCK : 0)) != 0)
       return;
+    if (o.errors_piped && ::pipe2(err_pipe, O_CLOEXEC) != 0) return;
+    if (o.errors_piped) l.streams[2] = err_pipe[1];
     // Broken before the child starts, so that no write of it can ever find a reader.
     if (o.out == stream::broken_pipe) ::close(out_pipe[0]), out_pipe[0] = -1;
     const int in_file = o.in == stream::file ? ::open(o.in_file.c_str(), O_RDONLY | O_CLOEXEC) : -1;
@@ -54,16 +61,18 @@ class child_process {
                                              : out_pipe[1];
     if ((o.in != stream::file || in_file >= 0) && (o.out != stream::file || out_file >= 0))
       process_.emplace(program, l);
-    for (const int fd : {in_pipe[0], out_pipe[1], in_file, out_file})
+    for (const int fd : {in_pipe[0], out_pipe[1], err_pipe[1], in_file, out_file})
       if (fd >= 0) ::close(fd);
     in_ = in_pipe[1];
     out_ = out_pipe[0];
+    err_ = err_pipe[0];
   }
   child_process(const child_process&) = delete;
   child_process& operator=(const child_process&) = delete;
   ~child_process() {
     close_input();
     close_output();
+    if (err_ >= 0) ::close(err_);
   }
 
   bool started() const { return process_.has_value(); }
@@ -101,26 +110,51 @@ class child_process {
     }
     return screen_;
   }
+  // The same for standard error, when it is piped.
+  bool shows_error(std::string_view wanted) {
+    for (;;) {
+      if (const auto at = errors_.find(wanted, errors_seen_); at != std::string::npos) {
+        errors_seen_ = at + wanted.size();
+        return true;
+      }
+      if (!more(err_, errors_)) return false;
+    }
+  }
+  const std::string& errors_to_end() {
+    while (more(err_, errors_)) {
+    }
+    return errors_;
+  }
+  // The output pipe's end the test reads, for a test that looks at the pipe itself.
+  int output_fd() const { return out_; }
   void kill(int signal) { process_->kill(signal); }
+  pid_t pid() const { return process_->pid(); }
   long peak_rss_kib() const { return process_->peak_rss_kib(); }
 
   // Waits for the program to end, killing it after a generous bound so no test hangs.
   process::ending wait() { return process_->wait(); }
 
  private:
-  bool more_screen() {
-    pollfd p{out_, POLLIN, 0};
-    if (::poll(&p, 1, 30000) <= 0) return false;
+  bool more_screen() { return more(out_, screen_); }
+  static bool more(int fd, std::string& into) {
+    pollfd p{fd, POLLIN, 0};
+    if (fd < 0 || ::poll(&p, 1, 30000) <= 0) return false;
     char buf[4096];
-    const ssize_t n = ::read(out_, buf, sizeof buf);
+    ssize_t n;
+    do {
+      n = ::read(fd, buf, sizeof buf);
+    } while (n < 0 && errno == EAGAIN && ::poll(&p, 1, 30000) > 0);
     if (n <= 0) return false;
-    screen_.append(buf, static_cast<std::size_t>(n));
+    into.append(buf, static_cast<std::size_t>(n));
     return true;
   }
 
   std::optional<process> process_;
   int in_ = -1;
   int out_ = -1;
+  int err_ = -1;
   std::string screen_;
   std::size_t seen_ = 0;
+  std::string errors_;
+  std::size_t errors_seen_ = 0;
 };

@@ -80,6 +80,7 @@ void become_job() {
   ::close_range(3, ~0U, 0);
   if (o.controlling_terminal && (::setsid() < 0 || ::ioctl(0, TIOCSCTTY, 0) < 0)) _exit(126);
   if (o.controlling_terminal && o.as_job) become_job();
+  if (o.own_group && ::setpgid(0, 0) != 0) _exit(126);
   if (::chdir(dir) != 0) _exit(126);
   // Ignoring SIGPIPE is the program's own business: do not hand it the test's.
   ::signal(SIGPIPE, SIG_DFL);

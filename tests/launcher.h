@@ -28,6 +28,9 @@ struct launch_options {
   // and ends as it ended. Only then does a stop signal stop it: the leader's own group is
   // orphaned, and the kernel ignores stops there.
   bool as_job = false;
+  // Without a terminal: a process group of its own below the test's, so that a stop signal
+  // stops it (the kernel ignores stops in an orphaned group, which the test's may be).
+  bool own_group = false;
   // Runs the program as a user whom file modes bind: the unprivileged "nobody" when the tests
   // run as root (root may write anything), the current user otherwise. Nobody runs a copy of
   // the program (and of the wrapper), since the build tree may sit in a directory only root
@@ -58,6 +61,7 @@ class process {
   // Waits for the program to end, killing it after the bound so that no test hangs.
   ending wait(std::chrono::seconds bound = std::chrono::seconds(120));
   void kill(int signal);
+  pid_t pid() const { return pid_; }
   // The most memory the running program has held since it started (VmHWM), or -1 when that
   // cannot be read. Unlike the peak that wait reports, it leaves out what the child held of
   // the tests' own process between fork and exec, which a sanitizer build makes large.

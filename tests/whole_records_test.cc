@@ -6,18 +6,23 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -39,7 +44,15 @@ std::size_t count(std::string_view haystack, std::string_view needle) {
   return n;
 }
 
-const std::string told_busy = "数据文件 tarvik.txt 正被其他程序占用：这条记录只保存在内存中。\n";
+// The process's state letter as /proc shows it: T when stopped.
+char state_of(pid_t pid) {
+  const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t paren = stat.rfind(')');
+  return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
+}
+
+const std::string told_busy =
+    "数据文件 tarvik.txt 正被其他程序占用：这条记录先留在内存中，等文件空出后自动写入。\n";
 const std::string old_line =
     "               1             Old         F        50                          BA       1.000000                          Road       1\n";
 
@@ -55,12 +68,19 @@ std::string entry_input(const edition_row& e, const std::vector<record>& records
 }
 
 // The program's calls as the preloaded call log notes them: R a read of standard input that
-// waits, r one that finds input there, W an append, S a data sync, D a directory sync.
+// waits, r one that finds input there, W an append, S a data sync, D a directory sync, B a
+// try for a lock another process holds.
 class call_log {
  public:
   // What the log makes go wrong in the program.
   enum class fault { none, failing_syncs, no_locks };
-  explicit call_log(const fs::path& log, fault f = fault::none) : log_(log), fault_(f) {}
+  // A setting of the log's, by its environment variable: a short write, a signal in it...
+  using setting = std::pair<std::string, std::string>;
+  explicit call_log(const fs::path& log, fault f = fault::none, std::vector<setting> more = {})
+      : log_(log), settings_(std::move(more)) {
+    if (f == fault::failing_syncs) settings_.push_back({"STAFF_CALL_LOG_FAIL_SYNC", "1"});
+    if (f == fault::no_locks) settings_.push_back({"STAFF_CALL_LOG_NO_LOCKS", "1"});
+  }
 
   // Starts the program with the log preloaded into it (and only into it).
   std::unique_ptr<child_process> start(const std::string& program, const fs::path& dir,
@@ -71,13 +91,11 @@ class call_log {
     ::setenv("ASAN_OPTIONS", (asan_before + ":verify_asan_link_order=0").c_str(), 1);
     ::setenv("LD_PRELOAD", STAFF_CALL_LOG_LIB, 1);
     ::setenv("STAFF_CALL_LOG", log_.c_str(), 1);
-    if (fault_ == fault::failing_syncs) ::setenv("STAFF_CALL_LOG_FAIL_SYNC", "1", 1);
-    if (fault_ == fault::no_locks) ::setenv("STAFF_CALL_LOG_NO_LOCKS", "1", 1);
+    for (const setting& s : settings_) ::setenv(s.first.c_str(), s.second.c_str(), 1);
     auto p = std::make_unique<child_process>(program, dir, o);
     ::unsetenv("LD_PRELOAD");
     ::unsetenv("STAFF_CALL_LOG");
-    ::unsetenv("STAFF_CALL_LOG_FAIL_SYNC");
-    ::unsetenv("STAFF_CALL_LOG_NO_LOCKS");
+    for (const setting& s : settings_) ::unsetenv(s.first.c_str());
     if (asan) {
       ::setenv("ASAN_OPTIONS", asan_before.c_str(), 1);
     } else {
@@ -86,10 +104,18 @@ class call_log {
     return p;
   }
   std::string calls() const { return slurp(log_); }
+  // Waits until the log shows the letter, as the program makes the call; false after a bound.
+  bool until(char letter) const {
+    for (int i = 0; i < 30000; ++i) {
+      if (calls().find(letter) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
 
  private:
   fs::path log_;
-  fault fault_;
+  std::vector<setting> settings_;
 };
 
 // ---- A file that can grow no further ----
@@ -201,74 +227,162 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, GrowsNoFurther, testing::ValuesIn(wall_ca
 
 // ---- Another program keeps the file locked ----
 
-// A whole-file write lock on tarvik.txt, held by this test process (another process than the
-// program's) until released. Nothing else here may open the file meanwhile: closing any
-// descriptor of it would drop the lock.
+// A whole-file lock on tarvik.txt, held by a process of its own until released: held from
+// this test's process, it would be dropped as soon as the test opened and closed the file
+// (to read it, say), since closing any descriptor of a file drops every lock the process
+// holds on it.
 class file_lock {
  public:
-  explicit file_lock(const fs::path& file) : fd_(::open(file.c_str(), O_RDWR)) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    held_ = fd_ >= 0 && ::fcntl(fd_, F_SETLK, &lock) == 0;
+  explicit file_lock(const fs::path& file, short type = F_WRLCK) {
+    int ready[2], go[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return;
+    if (::pipe2(go, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {  // only calls that are safe between fork and exit
+      ::close(ready[0]);
+      ::close(go[1]);  // so that the test's closing its end is seen here
+      const int fd = ::open(file.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
+      struct flock lock {};
+      lock.l_type = type;
+      lock.l_whence = SEEK_SET;
+      const char held = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'L' : '-';
+      if (::write(ready[1], &held, 1) != 1) _exit(1);
+      char c;
+      while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      _exit(0);  // the lock goes with the process
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    char held = 0;
+    held_ = pid_ > 0 && ::read(ready[0], &held, 1) == 1 && held == 'L';
+    ::close(ready[0]);
   }
   ~file_lock() { release(); }
+  file_lock(const file_lock&) = delete;
+  file_lock& operator=(const file_lock&) = delete;
   bool held() const { return held_; }
+  // Lets the lock go, and is back once it is gone.
   void release() {
-    if (fd_ >= 0) ::close(fd_), fd_ = -1;
+    if (go_ >= 0) ::close(go_), go_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0), pid_ = -1;
   }
 
  private:
-  int fd_;
+  pid_t pid_ = -1;
+  int go_ = -1;
   bool held_ = false;
 };
 
+const std::string told_waits_at_end =
+    "还有记录未写入数据文件 tarvik.txt，正在等待该文件空出（最多 60 秒，按 Ctrl-C 不再等待）……\n";
+const std::string told_unfiled = "以下职工号的记录未能写入数据文件 tarvik.txt，已随程序结束丢失：";
+
 class LockedByAnother : public testing::TestWithParam<edition_row> {};
 
-// Held past the program's wait: the clerk is told, the record is still held (the display
-// shows it), and nothing reached the file.
-TEST_P(LockedByAnother, ForLongTellsAndKeepsTheRecordInMemory) {
+// Five records piped in while another program holds the file past the program's wait: the
+// clerk is told for each that it waits, the records are still held (the display shows
+// them), and at the end the program waits for the file, saying so on standard error. Let go
+// then, the file gets every record, in the order typed, and the program ends with status 0.
+TEST_P(LockedByAnother, PastTheWaitRecordsWaitAndAreFiledInOrder) {
   const edition_row& e = GetParam();
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
-  const record r = nth_record(6, 1);
-  spill(dir / "input", gbk(entry_input(e, {r}, "2\n")));
+  std::vector<record> records;
+  std::string filed = old_line;
+  for (int i = 0; i < 5; ++i) {
+    records.push_back(nth_record(6, i));
+    filed += records.back().filed(e.lines);
+  }
+  spill(dir / "input", gbk(entry_input(e, records, "2\n")));
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  child_process p(e.program, dir.path(), {.in = stream::file, .in_file = dir / "input"});
+  child_process p(e.program, dir.path(),
+                  {.in = stream::file, .in_file = dir / "input", .errors_piped = true});
+  ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end)));
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line) << "a record went past the lock";
+  lock.release();
   const std::string screen = readable(p.screen_to_end());
   EXPECT_EQ(p.wait().status, 0);
-  lock.release();
-  EXPECT_EQ(count(screen, told_busy), 1u);
+  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end);
+  EXPECT_EQ(count(screen, told_busy), records.size()) << screen;
   EXPECT_EQ(count(screen, write_failed), 0u);
-  EXPECT_NE(screen.find(r.shown()), std::string::npos) << "the record is not held";
+  EXPECT_NE(screen.find(records.back().shown()), std::string::npos) << "the record is not held";
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), filed);
+}
+
+// Still held when the clerk gives up the end's wait (a signal the program catches, as Ctrl-C
+// at the terminal): the records that never reached the file are named by staff number on
+// standard error, the status is 1, and the file is as it was.
+TEST_P(LockedByAnother, PastTheEndNamesTheUnfiledRecords) {
+  const edition_row& e = GetParam();
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const std::vector<record> records = {nth_record(6, 7), nth_record(6, 8)};
+  spill(dir / "input", gbk(entry_input(e, records)));
+  file_lock lock(dir / "tarvik.txt");
+  ASSERT_TRUE(lock.held());
+  child_process p(e.program, dir.path(),
+                  {.in = stream::file, .in_file = dir / "input", .errors_piped = true});
+  ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end)));
+  p.kill(SIGINT);
+  p.screen_to_end();
+  EXPECT_EQ(p.wait().status, 1);
+  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end + told_unfiled + " 1060007 1060008\n");
+  lock.release();
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line);
 }
 
 // Released well within the wait: the record waits for it and is written.
 TEST_P(LockedByAnother, BrieflyDelaysTheRecord) {
   const edition_row& e = GetParam();
+  if (windows_programs) GTEST_SKIP() << "the call log sees Wine's own calls, not the program's";
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
   const record r = nth_record(6, 2);
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  child_process p(e.program, dir.path());
-  // All but the telephone number: the program shows its question once it waits for it.
-  const std::string typed = r.typed();
-  const std::size_t phone_at = typed.rfind('\n', typed.size() - 2) + 1;
-  ASSERT_TRUE(p.type(gbk("1\n1\n" + typed.substr(0, phone_at))));
-  ASSERT_TRUE(p.shows(gbk("请输入电话：\n")));
-  ASSERT_TRUE(p.type(typed.substr(phone_at)));  // read, and the record waits for the lock
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  call_log log(dir / "calls");
+  auto p = log.start(e.program, dir.path());
+  ASSERT_TRUE(p->type(gbk("1\n1\n" + r.typed())));
+  ASSERT_TRUE(log.until('B'));  // the program tries for the lock and waits
   lock.release();
-  ASSERT_TRUE(p.shows(gbk(e.ask_go_on)));
-  ASSERT_TRUE(p.type(e.stop + "\n0\n"));
-  p.close_input();
-  const std::string screen = readable(p.screen_to_end());
-  EXPECT_EQ(p.wait().status, 0);
+  ASSERT_TRUE(p->shows(gbk(e.ask_go_on)));
+  ASSERT_TRUE(p->type(e.stop + "\n0\n"));
+  p->close_input();
+  const std::string screen = readable(p->screen_to_end());
+  EXPECT_EQ(p->wait().status, 0);
   EXPECT_EQ(count(screen, told_busy), 0u);
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + r.filed(e.lines));
+}
+
+// Held by a clerk at a terminal who goes on typing: the records wait behind the first one,
+// and the first wait for the clerk after the file is free files them all, in order, and
+// says so.
+TEST_P(LockedByAnother, WaitingRecordsAreFiledBeforeTheNextQuestion) {
+  const edition_row& e = GetParam();
+  if (windows_programs)
+    GTEST_SKIP() << "under Wine the check for input still to come does not see the test's pipe "
+                    "empty, so the retry before a wait falls at the end (at a console it shows)";
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record first = nth_record(6, 3), second = nth_record(6, 4);
+  file_lock lock(dir / "tarvik.txt");
+  ASSERT_TRUE(lock.held());
+  child_process p(e.program, dir.path());
+  ASSERT_TRUE(p.type(gbk("1\n2\n" + first.typed() + second.typed())));
+  ASSERT_TRUE(p.shows(gbk(told_busy)));
+  ASSERT_TRUE(p.shows(gbk(told_busy)));
+  ASSERT_TRUE(p.shows(gbk(e.ask_go_on)));
+  lock.release();
+  ASSERT_TRUE(p.type("2\n"));  // not e: the entry ends, and the menu waits for a choice
+  ASSERT_TRUE(p.shows(gbk("等待中的记录已全部写入数据文件 tarvik.txt。\n")));
+  ASSERT_TRUE(p.type("0\n"));
+  p.close_input();
+  p.screen_to_end();
+  EXPECT_EQ(p.wait().status, 0);
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + first.filed(e.lines) + second.filed(e.lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRecords, LockedByAnother, testing::ValuesIn(filing_editions()),
@@ -297,6 +411,80 @@ TEST(WholeRecords, SixteenClerksAtOnceLoseAndDoubleNothing) {
   }
   run_at_once(dir.path(), at_once);
   EXPECT_TRUE(interleaved(slurp(dir / "tarvik.txt"), old_line, at_once));
+}
+
+// Sixteen clerks of the full edition append while staff_export and the listing read the
+// file over and over: no reader ever shows a row whose fields were not typed so, however an
+// append and a read fall together.
+TEST(WholeRecords, ReadersSeeOnlyWholeRecords) {
+  constexpr int clerks = 16, records = 9000;
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  std::set<std::string> rows, csv;
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%-16d%-16s%-10s%-10d%-30s%-15f%-30s%-15d\n", 1, "Old", "F", 50,
+                "BA", 1.0, "Road", 1);
+  rows.insert(buf);
+  csv.insert("1,Old,F,50,BA,1.000000,Road,1\r\n");
+  std::vector<std::unique_ptr<child_process>> running;
+  for (int k = 0; k < clerks; ++k) {
+    std::vector<record> typed;
+    for (int i = 0; i < records; ++i) {
+      typed.push_back(nth_record(20 + k, i));
+      const record& r = typed.back();
+      rows.insert(r.row());
+      std::snprintf(buf, sizeof buf, "%d,%s,M,30,BA,2.500000,%s,%d\r\n", r.number, r.name.c_str(),
+                    r.address.c_str(), r.phone);
+      csv.insert(buf);
+    }
+    const fs::path in = dir.path() / ("input" + std::to_string(k));
+    spill(in, entry_input(full, typed));
+    running.push_back(std::make_unique<child_process>(
+        full.program, dir.path(),
+        child_options{
+            .in = stream::file, .out = stream::file, .in_file = in, .out_file = "/dev/null"}));
+  }
+  spill(dir / "list", "5\n0\n");
+  const std::string header = gbk("职工号");
+  auto appending = [&running] {
+    return std::any_of(running.begin(), running.end(),
+                       [](const auto& p) { return state_of(p->pid()) != 'Z'; });
+  };
+  for (int round = 0; round < 500 && appending(); ++round) {
+    const run_result exported =
+        run(STAFF_EXPORT, "", {.args = {"--gbk", (dir / "tarvik.txt").string()}});
+    // Under Wine, whose locks take a trip to its server, sixteen clerks appending back to
+    // back can keep a reader out for the whole wait: it then reads anyway and says so.
+    const bool raced =
+        exported.errors.find("a record being written may show incomplete") != std::string::npos;
+    if (!windows_programs || !raced) {
+      EXPECT_EQ(exported.status, 0) << readable(exported.errors);
+    }
+    std::string_view out = exported.screen;
+    out.remove_prefix(std::min(out.size(), out.find("\r\n") + 2));  // the header row
+    for (std::size_t end; (end = out.find("\r\n")) != std::string_view::npos;) {
+      const std::string row(out.substr(0, end + 2));
+      ASSERT_TRUE(csv.count(row)) << "round " << round << ": exported " << readable(row);
+      out.remove_prefix(end + 2);
+    }
+    child_process listing(full.program, dir.path(), {.in = stream::file, .in_file = dir / "list"});
+    const std::string screen = listing.screen_to_end();
+    EXPECT_EQ(listing.wait().status, 0);
+    std::string_view table = screen;
+    table.remove_prefix(table.find(header));
+    table.remove_prefix(table.find('\n') + 1);
+    table = table.substr(0, table.find(gbk("主菜单:")));
+    const std::string raced_note =
+        gbk("数据文件 tarvik.txt 正被其他程序占用：表中正在写入的记录可能显示不完整。\n");
+    if (windows_programs && table.ends_with(raced_note)) table.remove_suffix(raced_note.size());
+    for (std::size_t end; (end = table.find('\n')) != std::string_view::npos;) {
+      const std::string row(table.substr(0, end + 1));
+      ASSERT_TRUE(rows.count(row)) << "round " << round << ": listed " << readable(row);
+      table.remove_prefix(end + 1);
+    }
+    EXPECT_EQ(table, "") << readable(screen);
+  }
+  for (auto& p : running) EXPECT_EQ(p->wait().status, 0);
 }
 
 // ---- Syncs before every wait ----
@@ -446,6 +634,191 @@ TEST(WholeRecords, SignalsNeverTearARecord) {
     const std::string_view filed = std::string_view(file).substr(old_line.size());
     ASSERT_TRUE(filed.size() % 143 == 0 && all_lines.starts_with(filed))
         << "kill " << k << ": " << filed.size() << " bytes filed, a record torn";
+  }
+}
+
+// ---- A write cut short ----
+
+class ShortWrite : public testing::TestWithParam<edition_row> {
+ protected:
+  void SetUp() override {
+    if (windows_programs) GTEST_SKIP() << "the call log preloads into POSIX programs only";
+    spill(dir_ / "tarvik.txt", old_line);
+    for (int i = 0; i < 5; ++i) records_.push_back(nth_record(12, i));
+    spill(dir_ / "input", gbk(entry_input(GetParam(), records_)));
+  }
+  std::string filed(int n) const {
+    std::string s = old_line;
+    for (int i = 0; i < n; ++i) s += records_[static_cast<std::size_t>(i)].filed(GetParam().lines);
+    return s;
+  }
+  work_dir dir_;
+  std::vector<record> records_;
+};
+
+// A SIGTERM that arrives inside the third record's write, which the disk cuts short: the
+// signal waits until the short write is cut back and the lock let go, so the program ends
+// by it with whole records only in the file.
+TEST_P(ShortWrite, WithASignalInsideLeavesWholeRecords) {
+  call_log log(dir_ / "calls", call_log::fault::none,
+               {{"STAFF_CALL_LOG_SHORT_WRITE", "3"},
+                {"STAFF_CALL_LOG_SIGNAL_IN_WRITE", std::to_string(SIGTERM)}});
+  auto p =
+      log.start(GetParam().program, dir_.path(), {.in = stream::file, .in_file = dir_ / "input"});
+  p->screen_to_end();
+  EXPECT_EQ(p->wait().status, 128 + SIGTERM);
+  EXPECT_EQ(slurp(dir_ / "tarvik.txt"), filed(2));
+}
+
+// The third record's write cut short and the cut back failing: the clerk is told the file
+// now ends in a broken line, nothing more is appended after it (the later records wait), the
+// file's bytes before the part stay as they were, and at the end the records that never got
+// there are named by staff number, with status 1.
+TEST_P(ShortWrite, WhoseCutFailsFilesNothingMore) {
+  call_log log(dir_ / "calls", call_log::fault::none,
+               {{"STAFF_CALL_LOG_SHORT_WRITE", "3"}, {"STAFF_CALL_LOG_FAIL_TRUNCATE", "1"}});
+  auto p = log.start(GetParam().program, dir_.path(),
+                     {.in = stream::file, .in_file = dir_ / "input", .errors_piped = true});
+  ASSERT_TRUE(p->shows_error(gbk(told_waits_at_end)));
+  p->kill(SIGTERM);  // rather than wait out the end's minute
+  const std::string screen = readable(p->screen_to_end());
+  EXPECT_EQ(p->wait().status, 1);
+  EXPECT_EQ(count(screen,
+                  "写入数据文件 tarvik.txt 失败，写入的半条记录也未能去掉：文件末尾现有一行不完整。"
+                  "这条记录先留在内存中，等那半条去掉后自动写入。\n"),
+            1u)
+      << screen;
+  EXPECT_EQ(count(screen,
+                  "数据文件 tarvik.txt 末尾仍有一行不完整：这条记录先留在内存中，等那半条去掉后"
+                  "自动写入。\n"),
+            2u)
+      << screen;
+  EXPECT_EQ(readable(p->errors_to_end()),
+            told_waits_at_end + told_unfiled + " 1120002 1120003 1120004\n");
+  const std::string file = slurp(dir_ / "tarvik.txt");
+  const std::string third = records_[2].filed(GetParam().lines);
+  EXPECT_EQ(file, filed(2) + third.substr(0, third.size() / 2));
+  EXPECT_EQ(count(log.calls(), "W"), 3u) << "appended after the broken part";
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRecords, ShortWrite, testing::ValuesIn(filing_editions()),
+                         [](const auto& p) { return p.param.name; });
+
+// ---- A clerk stopped with the file in hand ----
+
+// False once it has ended instead.
+bool until_stopped(pid_t pid) {
+  for (int i = 0; i < 30000; ++i) {
+    const char state = state_of(pid);
+    if (state == 'T') return true;
+    if (state == 'Z') return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// A clerk whose fast entry is stopped (Ctrl-Z, SIGTSTP) at random moments: the stop never
+// comes while it holds the file's lock, so each time a second clerk files a record at once,
+// and never hears that the file is busy. The stopped clerk, continued, files everything too.
+TEST(WholeRecords, AStoppedClerkHoldsNoLock) {
+  if (windows_programs) GTEST_SKIP() << "Windows has no stop signal";
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  std::vector<clerk> clerks(2);
+  std::vector<record> fast;
+  for (int i = 0; i < 9000; ++i) {
+    fast.push_back(nth_record(13, i));
+    clerks[0].filed.push_back(fast.back().line());
+  }
+  spill(dir / "fast", entry_input(full, fast));
+  child_process a(full.program, dir.path(),
+                  {.in = stream::file,
+                   .out = stream::file,
+                   .in_file = dir / "fast",
+                   .out_file = "/dev/null",
+                   .own_group = true});
+  // Started, past the launcher's own steps, once its first record is in the file.
+  for (int i = 0; i < 30000 && fs::file_size(dir / "tarvik.txt") == old_line.size(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::mt19937 rng(14);  // fixed, so a failure shows again
+  std::uniform_int_distribution<int> delay_us(0, 1000);
+  int stops = 0;
+  for (int k = 0; k < 20; ++k, ++stops) {
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
+    a.kill(SIGTSTP);
+    if (!until_stopped(a.pid())) break;  // the entry has ended meanwhile
+    const record r = nth_record(14, k);
+    clerks[1].filed.push_back(r.line());
+    spill(dir / "second", entry_input(full, {r}));
+    child_process b(full.program, dir.path(), {.in = stream::file, .in_file = dir / "second"});
+    const std::string screen = readable(b.screen_to_end());
+    EXPECT_EQ(b.wait().status, 0);
+    ASSERT_EQ(count(screen, told_busy), 0u) << "stop " << k << ": the stopped clerk held the lock";
+    a.kill(SIGCONT);
+  }
+  EXPECT_GE(stops, 3) << "the entry ended before it was stopped often enough";
+  EXPECT_EQ(a.wait().status, 0);
+  EXPECT_TRUE(interleaved(slurp(dir / "tarvik.txt"), old_line, clerks));
+}
+
+// ---- Standard output that is not ready ----
+
+// Standard output a pipe left non-blocking, whose reader lets it fill up before it reads:
+// the program waits for room and goes on to the end of the session.
+TEST(WholeRecords, FullNonBlockingOutputIsWaitedFor) {
+  work_dir dir;
+  std::vector<record> records;
+  std::string file;
+  for (int i = 0; i < 400; ++i) {
+    records.push_back(nth_record(15, i));
+    file += records.back().line();
+  }
+  spill(dir / "input", entry_input(full, records, "2\n2\n2\n"));
+  child_process p(full.program, dir.path(),
+                  {.in = stream::file,
+                   .in_file = dir / "input",
+                   .errors_piped = true,
+                   .out_non_blocking = true});
+  const int capacity = ::fcntl(p.output_fd(), F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  // The reader pauses until the pipe is as full as the program can make it: the program
+  // then sleeps (in its wait for room), or has ended.
+  int queued = 0;
+  char state = '?';
+  for (int i = 0; i < 30000; ++i) {
+    ::ioctl(p.output_fd(), FIONREAD, &queued);
+    state = state_of(p.pid());
+    if (queued > capacity / 2 && (state == 'S' || state == 'Z')) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GT(queued, capacity / 2);
+  const std::string screen = p.screen_to_end();
+  EXPECT_EQ(p.wait().status, 0);
+  EXPECT_EQ(p.errors_to_end(), "");
+  EXPECT_TRUE(screen.ends_with(gbk(full.menu))) << "the session did not go on to its end";
+  EXPECT_EQ(count(screen, gbk(records.back().shown())), 3u);
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), file);
+}
+
+// Started with standard output closed: nobody could see the dialogue, which is said in one
+// line on standard error, and the program ends with status 1 at once.
+TEST(WholeRecords, ClosedOutputIsToldAtStart) {
+  for (const edition_row& e : all_editions()) {
+    work_dir dir;
+    spill(dir / "input", entry_input(full, {nth_record(16, 1)}));
+    child_process p(e.program, dir.path(),
+                    {.in = stream::file,
+                     .out = stream::closed,
+                     .in_file = dir / "input",
+                     .errors_piped = true});
+    EXPECT_EQ(p.wait().status, 1) << e.name;
+    // Under Wine the closed stream reaches the program as a handle of Wine's own, whose
+    // writes fail: the status shows it, the line at the start cannot.
+    if (!windows_programs) {
+      EXPECT_EQ(readable(p.errors_to_end()), "标准输出已关闭，程序无法显示对话，结束。\n")
+          << e.name;
+    }
+    EXPECT_FALSE(fs::exists(dir / "tarvik.txt")) << e.name;
   }
 }
 

@@ -1,6 +1,7 @@
 // staff_v2, the second edition of the staff register.
 #include "ask.h"
 #include "choices.h"
+#include "data_file.h"
 #include "display.h"
 #include "program.h"
 #include "staff_v2.h"
@@ -29,4 +30,4 @@ void dialogue(console& con) {
 
 }  // namespace
 
-int main() { return run_dialogue(dialogue); }
+int main() { return run_dialogue(dialogue, filing::finish); }

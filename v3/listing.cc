@@ -6,7 +6,9 @@
 // Line k of the file is read into slot k, so that afterwards the register's held slots show
 // the file's first records; count stays as it was. Lines beyond the register's last slot
 // still get their rows, read through a record of their own, so the table is never cut short.
-// A record whose age is 0 ends the listing unprinted (it is stored all the same).
+// A record whose age is 0 ends the listing unprinted (it is stored all the same). Each read
+// of the file waits for the appends of other clerks in progress; one kept past the wait is
+// not waited for, and the clerk is told after the table.
 void staff_show(console& con, staff_register& reg) {
   const std::optional<data_file> ptr1 = data_file::open_for_reading();
   if (!ptr1) cannot_open_file(con, 1);
@@ -19,4 +21,5 @@ void staff_show(console& con, staff_register& reg) {
     if (reader.read(slot) <= 0 || slot.age == 0) break;
     con.put(listing_row(slot).view());
   }
+  if (reader.raced()) con.put(msg_listing_raced);
 }  // the data file is closed here

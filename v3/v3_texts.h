@@ -21,3 +21,7 @@ inline constexpr std::string_view msg_no_such_slot = "没有这个i值的记录�
 inline constexpr std::string_view listing_header =
     "职工号          -姓名          -性别     -年龄       -学历                         -工资        -地址                          -号码\n";
 static_assert(listing_header.size() == 133, "132 bytes of heads and dashes, then the line end");
+
+// After a listing that could not wait for another program's append to end.
+inline constexpr std::string_view msg_listing_raced =
+    "数据文件 tarvik.txt 正被其他程序占用：表中正在写入的记录可能显示不完整。\n";

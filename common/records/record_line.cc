@@ -71,8 +71,9 @@ record_reader::record_reader(std::string_view bytes) {
 }
 
 // Makes at least n bytes available from next_ on, unless the file ends first: what is left
-// unread moves to the front of the buffer and more is read after it. A read error ends the file
-// like its end does: the rows read so far have been shown.
+// unread moves to the front of the buffer and more is read after it, each read in a turn
+// that appends keep out, so that no record shows as far as another program has written it. A read
+// error ends the file like its end does: the rows read so far have been shown.
 void record_reader::read_ahead(std::size_t n) {
   std::size_t have = static_cast<std::size_t>(end_ - next_);
   if (fd_ < 0) return;
@@ -80,7 +81,7 @@ void record_reader::read_ahead(std::size_t n) {
   std::memmove(buffer_.data(), next_, have);
   begin_ = next_ = buffer_.data();
   while (have < n) {
-    const std::ptrdiff_t got = platform::read_some(fd_, std::span(buffer_).subspan(have));
+    const std::ptrdiff_t got = platform::read_whole(fd_, std::span(buffer_).subspan(have), raced_);
     if (got <= 0) {
       failed_ = got < 0;
       fd_ = -1;

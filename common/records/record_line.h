@@ -157,6 +157,9 @@ class record_reader {
   // True once reading the file failed (a device error, say): the reads ended there as at the
   // end of the file, and the records read so far are all there will be.
   bool failed() const { return failed_; }
+  // True once a read went ahead without waiting out another program's append any longer: a
+  // record being written then may have been read in part.
+  bool raced() const { return raced_; }
 
  private:
   static constexpr std::size_t max_width = [] {
@@ -189,4 +192,5 @@ class record_reader {
   const char* end_ = nullptr;
   std::uint64_t consumed_before_ = 0;  // bytes of the file before begin_
   bool failed_ = false;
+  bool raced_ = false;
 };

@@ -37,8 +37,24 @@ inline constexpr std::string_view msg_register_full =
     "登记表已满（最多 9000 条记录），本次录入结束。\n";
 inline constexpr std::string_view msg_write_failed =
     "写入数据文件 tarvik.txt 失败：这条记录只保存在内存中。\n";
+// A record the data file cannot take yet waits in memory and is filed later.
 inline constexpr std::string_view msg_file_busy =
-    "数据文件 tarvik.txt 正被其他程序占用：这条记录只保存在内存中。\n";
+    "数据文件 tarvik.txt 正被其他程序占用：这条记录先留在内存中，等文件空出后自动写入。\n";
+inline constexpr std::string_view msg_file_broken =
+    "写入数据文件 tarvik.txt 失败，写入的半条记录也未能去掉：文件末尾现有一行不完整。这条记录先留在内存中，等那半条去掉后自动写入。\n";
+inline constexpr std::string_view msg_file_still_broken =
+    "数据文件 tarvik.txt 末尾仍有一行不完整：这条记录先留在内存中，等那半条去掉后自动写入。\n";
+inline constexpr std::string_view msg_waiting_filed =
+    "等待中的记录已全部写入数据文件 tarvik.txt。\n";
+inline constexpr std::string_view msg_waiting_write_failed =
+    "写入数据文件 tarvik.txt 失败：一条等待写入的记录只保存在内存中。\n";
+// On standard error at the program's end, while records still wait (for at most
+// filing::end_wait_seconds), and for those that never reached the file, followed by their
+// staff numbers and a line end.
+inline constexpr std::string_view msg_waiting_at_end =
+    "还有记录未写入数据文件 tarvik.txt，正在等待该文件空出（最多 60 秒，按 Ctrl-C 不再等待）……\n";
+inline constexpr std::string_view msg_unfiled_numbers =
+    "以下职工号的记录未能写入数据文件 tarvik.txt，已随程序结束丢失：";
 inline constexpr std::string_view msg_sync_failed =
     "数据文件 tarvik.txt 未能存到磁盘上：上次保存以来的记录可能会在断电或死机后丢失。\n";
 
