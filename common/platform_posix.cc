@@ -78,7 +78,14 @@ class signals_held {
   sigset_t before_;
 };
 
+// The signals that end the program: caught while records wait for the data file, and while
+// the terminal is ours, so that its settings are put back first.
 constexpr int closing_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+bool is_closing_signal(int sig) {
+  return std::find(std::begin(closing_signals), std::end(closing_signals), sig) !=
+         std::end(closing_signals);
+}
 
 // The signals that would stop or end the program in the middle of a record, or while it
 // holds the data file's lock.
@@ -113,28 +120,37 @@ void let_signals_through() {
 // Ending signals caught while a record waits for the data file, and the last of them.
 volatile std::sig_atomic_t closing_caught = 0;
 volatile std::sig_atomic_t closing_signal = 0;
-bool catching_closing_signals = false;
+volatile std::sig_atomic_t catching_closing_signals = 0;
 
 void on_closing_signal(int sig) {
   closing_signal = sig;
   closing_caught = closing_caught + 1;
 }
 
+void set_closing_handler(int sig) {
+  struct sigaction act {};
+  act.sa_handler = on_closing_signal;
+  sigfillset(&act.sa_mask);
+  ::sigaction(sig, &act, nullptr);
+}
+
+// The terminal's: its handler of the ending signals, and putting its settings back.
+void on_ending_signal(int sig);
+void put_back_settings();
+
 // From the first wait for the data file on, an ending signal must not take a record that
 // waits with it: it is caught and the program ends by itself, after filing what it can. A
 // signal that was ignored, or handled, stays as it was. No SA_RESTART: a read it interrupts
 // returns, and the program notices.
+// The terminal's own handler stays: from now on it does what ours would (and the terminal
+// keeps its settings until the program ends by itself).
 void catch_closing_signals() {
   if (catching_closing_signals) return;
-  catching_closing_signals = true;
+  catching_closing_signals = 1;
   for (const int sig : closing_signals) {
     struct sigaction before {};
     ::sigaction(sig, nullptr, &before);
-    if (before.sa_handler != SIG_DFL) continue;
-    struct sigaction act {};
-    act.sa_handler = on_closing_signal;
-    sigfillset(&act.sa_mask);
-    ::sigaction(sig, &act, nullptr);
+    if (before.sa_handler == SIG_DFL) set_closing_handler(sig);
   }
 }
 
@@ -215,6 +231,7 @@ void pause_ms(int ms) {
 void end_by_caught_signal() {
   const int sig = closing_signal;
   if (sig == 0) return;
+  put_back_settings();  // the program dies of it before the terminal is handed back
   std::signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -525,7 +542,6 @@ volatile std::sig_atomic_t editing = 0;
 volatile std::sig_atomic_t raw_in_force = 0;
 volatile std::sig_atomic_t redraw_due = 0;
 
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int editing_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction before_editing[std::size(editing_signals)];
 // A fault or an abort while the terminal is ours: it is put back before the program dies of
@@ -578,6 +594,10 @@ void set_handler(int sig, void (*handler)(int)) {
 }
 
 void on_ending_signal(int sig) {
+  if (catching_closing_signals) {  // a record waits for the data file: it goes first
+    on_closing_signal(sig);
+    return;
+  }
   put_back_settings();
   set_handler(sig, SIG_DFL);
   ::raise(sig);  // blocked until this handler returns, then it ends the program
@@ -623,8 +643,7 @@ void install_editing_handlers() {
     const int sig = editing_signals[i];
     ::sigaction(sig, nullptr, &before_editing[i]);
     if (before_editing[i].sa_handler != SIG_DFL) continue;
-    const bool ending = std::find(std::begin(ending_signals), std::end(ending_signals), sig) !=
-                        std::end(ending_signals);
+    const bool ending = is_closing_signal(sig);
     set_handler(sig, ending           ? on_ending_signal
                      : sig == SIGTSTP ? on_stop
                      : sig == SIGCONT ? on_continue
@@ -640,9 +659,18 @@ void install_editing_handlers() {
   }
 }
 
+// An ending signal that the terminal's handler deferred while records waited stays caught.
 void restore_handlers() {
-  for (std::size_t i = 0; i < std::size(editing_signals); ++i)
-    ::sigaction(editing_signals[i], &before_editing[i], nullptr);
+  for (std::size_t i = 0; i < std::size(editing_signals); ++i) {
+    const int sig = editing_signals[i];
+    const bool deferred = catching_closing_signals && is_closing_signal(sig) &&
+                          before_editing[i].sa_handler == SIG_DFL;
+    if (deferred) {
+      set_closing_handler(sig);
+    } else {
+      ::sigaction(sig, &before_editing[i], nullptr);
+    }
+  }
   for (std::size_t i = 0; i < std::size(crash_signals); ++i)
     ::sigaction(crash_signals[i], &before_crash[i], nullptr);
 }

@@ -18,17 +18,6 @@ bool flushed(console& con) {
   }
 }
 
-// On standard error, in what a terminal there speaks.
-void complain(std::string_view message) {
-  if (platform::stream_encoding(2) != platform::encoding::utf8) {
-    platform::write_all(2, message);
-    return;
-  }
-  std::string utf8;
-  platform::gbk_to_utf8(message, utf8);
-  platform::write_all(2, utf8);
-}
-
 }  // namespace
 
 namespace {
@@ -41,7 +30,7 @@ int dialogue_status(void (&dialogue)(console&), console& con) {
     return flushed(con) ? 0 : 1;
   } catch (const input_failed&) {
     flushed(con);
-    complain(msg_input_failed);
+    say_on_stderr(msg_input_failed);
     return 1;
   } catch (const output_failed&) {
     return 1;
@@ -51,9 +40,19 @@ int dialogue_status(void (&dialogue)(console&), console& con) {
 
 }  // namespace
 
+void say_on_stderr(std::string_view message) {
+  if (platform::stream_encoding(2) != platform::encoding::utf8) {
+    platform::write_all(2, message);
+    return;
+  }
+  std::string utf8;
+  platform::gbk_to_utf8(message, utf8);
+  platform::write_all(2, utf8);
+}
+
 int run_dialogue(void (&dialogue)(console&), int (*finish)()) {
   if (!platform::start_up()) {
-    platform::write_all(2, msg_output_closed);
+    say_on_stderr(msg_output_closed);
     return 1;
   }
   static console con(0, 1);

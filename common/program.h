@@ -1,6 +1,8 @@
 // What every edition's main does around its menu loop.
 #pragma once
 
+#include <string_view>
+
 #include "console.h"
 
 // Runs the dialogue on standard input and output and returns the exit status: 0 when the
@@ -9,3 +11,6 @@
 // finish, when given, has the last word, on every way out: its status, when not 0, is the
 // program's. An ending signal the platform caught meanwhile ends the program after that.
 int run_dialogue(void (&dialogue)(console&), int (*finish)() = nullptr);
+
+// A message on standard error, in what a terminal there speaks (GBK bytes elsewhere).
+void say_on_stderr(std::string_view message);

@@ -557,6 +557,39 @@ TEST_P(BusyTerminal, KeysTypedWhileTheFileIsLockedAreEditedByWholeCharacters) {
   EXPECT_EQ(stored_names(dir.path()), (std::vector<std::string>{"张三", "李a"}));
 }
 
+// Ctrl-C at the menu while a record waits for the locked data file: the program does not die
+// with it, but waits for the file, files the record, puts the terminal back and only then
+// ends by the interrupt.
+TEST_P(BusyTerminal, AnInterruptWhileARecordWaitsFilesItFirst) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
+  work_dir dir("staff-editor");
+  {
+    std::ofstream(dir / "tarvik.txt").flush();
+    const int lock_fd = ::open((dir / "tarvik.txt").c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(lock_fd, F_SETLK, &lock), 0);
+    clerk_terminal t(dir.path(), GetParam());
+    const std::pair<std::string, std::string> record[] = {
+        {"退出请按：0", "1\n"},       {"请输入输入职工个数:", "1\n"},
+        {"请输入职工号：", "1001\n"}, {"请输入姓名：", "张三\n"},
+        {"请输入性别：", "男\n"},     {"请输入年龄：", "30\n"},
+        {"请输入学历：", "本科\n"},   {"请输入工资：", "3000\n"},
+        {"请输入地址：", "北京\n"},   {"请输入电话：", "12345678\n"},
+        {"等文件空出后自动写入", ""}, {"结束请按：o", "o\n"},
+        {"1001主菜单:", "\x03"},
+    };
+    for (const auto& [prompt, keys] : record) ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
+    ASSERT_TRUE(t.shows("正在等待该文件空出")) << t.screen();
+    EXPECT_EQ(slurp(dir / "tarvik.txt"), "");
+    ::close(lock_fd);
+    EXPECT_EQ(t.wait_exit(), 128 + SIGINT);
+    EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
+  }
+  EXPECT_EQ(stored_names(dir.path()), (std::vector<std::string>{"张三"}));
+}
+
 // A record pasted at the first prompt with CR LF line ends, as copied from a Windows file:
 // every field is filed, the same bytes as the record answered through a pipe.
 TEST_P(BusyTerminal, ARecordPastedWithCrLfFilesEveryField) {

@@ -53,8 +53,10 @@ char state_of(pid_t pid) {
 
 const std::string told_busy =
     "数据文件 tarvik.txt 正被其他程序占用：这条记录先留在内存中，等文件空出后自动写入。\n";
+// A record line of an earlier run, as the full edition writes it.
 const std::string old_line =
-    "               1             Old         F        50                          BA       1.000000                          Road       1\n";
+    "               1             Old         F        50                            BA       "
+    "1.000000                          Road              1\n";
 
 // The full edition: the one whose syncs and listing the tests below look at.
 const edition_row full = filing_editions().front();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "number_text.h"
+#include "program.h"
 #include "shared_texts.h"
 
 std::optional<data_file> data_file::open_for_update() {
@@ -151,7 +152,7 @@ int finish() {
   if (writer.waiting.empty() && writer.lost.empty()) return 0;
   if (!writer.waiting.empty()) {
     const int caught = platform::ending_signals_caught();  // before the clerk can answer
-    platform::write_all(2, msg_waiting_at_end);
+    say_on_stderr(msg_waiting_at_end);
     const std::int64_t deadline =
         platform::milliseconds_now() + std::int64_t{end_wait_seconds} * 1000;
     for (;;) {
@@ -170,7 +171,7 @@ int finish() {
   if (unfiled.empty()) return 0;
   std::string told(msg_unfiled_numbers);
   told.append(unfiled).append(line_end);
-  platform::write_all(2, told);
+  say_on_stderr(told);
   return 1;
 }
 
