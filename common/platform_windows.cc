@@ -155,6 +155,15 @@ bool line_typed_ahead(HANDLE h) {
   });
 }
 
+// A read that succeeds with no bytes is the end of a file, but on a pipe it is either a
+// writer's empty write (Windows hands that over as such) or, under Wine, the writer having
+// gone. Only the pipe itself can tell them apart: asked, it fails once nobody writes to it.
+bool writer_still_there(HANDLE h) {
+  if (::GetFileType(h) != FILE_TYPE_PIPE) return false;
+  DWORD available = 0;
+  return ::PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr) != 0;
+}
+
 // What could never serve as the data file is refused: a directory, or a pipe or device
 // (a console, NUL, a serial line), which would block the clerk or swallow the records.
 int keep_if_usable(HANDLE h, int flags) {
@@ -287,19 +296,22 @@ std::ptrdiff_t read_some(int fd, std::span<char> into) {
   HANDLE h = handle_of(fd);
   if (is_console(h)) return read_typed(h, into);
   const auto want = static_cast<DWORD>(std::min(into.size(), largest_io));
+  DWORD pause_ms = 1;
   for (;;) {
     DWORD got = 0;
     if (::ReadFile(h, into.data(), want, &got, nullptr)) {
-      // A writer's empty write reads as nothing on a pipe; only a file ends that way.
-      if (got > 0 || ::GetFileType(h) != FILE_TYPE_PIPE) return got;
-      continue;
+      if (got > 0 || !writer_still_there(h)) return got;
+      continue;  // a writer's empty write: the next read waits for real bytes
     }
     // The writer of a pipe went away: that is the end of the input, not an error.
     const DWORD error = ::GetLastError();
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
     if (error != ERROR_NO_DATA) return -1;
-    // A pipe left in no-wait mode by whoever started us: wait as a blocking read would.
-    ::Sleep(1);
+    // A pipe left in no-wait mode by whoever started us reads as empty at once: wait as a
+    // blocking read would, the pause between tries growing so that an idle clerk costs
+    // nothing.
+    ::Sleep(pause_ms);
+    pause_ms = std::min<DWORD>(pause_ms * 2, 50);
   }
 }
 

@@ -261,12 +261,7 @@ const export_case export_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Export, StaffExport, testing::ValuesIn(export_cases),
                          [](const auto& p) { return p.param.name; });
 
-// Standard input a pipe that the test writes while the program reads. Under Wine the end of
-// such a pipe reads as an empty read, which the Windows build takes for a writer's empty
-// write and waits on: the piped cases run against the programs of this system only, until
-// the Windows reader tells the two apart.
-constexpr bool pipes_end_for_the_programs = !windows_programs;
-
+// Standard input a pipe that the test writes while the program reads.
 run_result run_with_piped_input(const std::string& input, const std::vector<std::string>& args) {
   std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not end the tests
   work_dir dir("staff-export-pipe");
@@ -310,7 +305,6 @@ TEST(StaffExportLarge, LinesPastTheRegistersSize) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, "");
   EXPECT_TRUE(same_bytes(r.screen, csv));
-  if (!pipes_end_for_the_programs) return;
   const run_result piped = run_with_piped_input(file, {"-"});
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.errors, "");
@@ -565,9 +559,6 @@ class StaffExportTyped : public testing::TestWithParam<spreadsheet_case> {};
 TEST_P(StaffExportTyped, SpreadsheetGetsTheFieldsTyped) {
   if (std::string(STAFF_PYTHON3).empty()) GTEST_SKIP() << "no python3 on the build machine";
   const spreadsheet_case& c = GetParam();
-  if (c.how == feed::stdin_pipe && !pipes_end_for_the_programs) {
-    GTEST_SKIP() << "the Windows build does not see the end of a pipe under Wine";
-  }
   const std::vector<std::string> lines = filed_lines(c.typed);
   ASSERT_EQ(lines.size(), c.typed.size()) << "staff_v3 did not file every record";
   const std::string file = c.file(lines);

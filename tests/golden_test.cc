@@ -268,6 +268,13 @@ TEST_P(Golden, Session) {
   // The file must read back as it was written, or an update would not keep what it read.
   EXPECT_TRUE(spelled(expected) == slurp(g.path))
       << g.path.string() << " is not in the form this runner writes";
+  // The same session through a pipe, as a script driving the register feeds it.
+  const run_result piped = run(program_to_run(g.program), expected.input,
+                               {.file_before = expected.file_before, .input = input_kind::pipe});
+  ASSERT_FALSE(piped.hung) << "through a pipe";
+  EXPECT_TRUE(same_bytes(piped.screen, expected.screen)) << "the screen differs through a pipe";
+  EXPECT_EQ(piped.status, expected.status) << "through a pipe";
+  EXPECT_EQ(piped.file, r.file) << "tarvik.txt differs through a pipe";
 }
 
 const auto test_name = [](const auto& p) { return p.param.name; };

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "launcher.h"
 
@@ -54,7 +58,65 @@ std::string convert(const char* to, const char* from, std::string_view in, bool 
   return out;
 }
 
+// Writes the input into a pipe as the program takes it, never blocking the test (which must
+// go on watching the program's time), and closes the pipe once all is in or the program has
+// stopped reading: the closing is the end of input the program sees.
+class input_feeder {
+ public:
+  input_feeder(int fd, std::string_view bytes) : fd_(fd), rest_(bytes) {
+    // A program that ends before it read everything must not take the test along.
+    ::signal(SIGPIPE, SIG_IGN);
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    if (rest_.empty()) close();
+  }
+  input_feeder(const input_feeder&) = delete;
+  input_feeder& operator=(const input_feeder&) = delete;
+  ~input_feeder() { close(); }
+
+  // Waits up to a millisecond for room in the pipe and fills it.
+  void operator()() {
+    if (fd_ < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return;
+    }
+    pollfd room{fd_, POLLOUT, 0};
+    if (::poll(&room, 1, 1) <= 0) return;
+    const ssize_t n = ::write(fd_, rest_.data(), rest_.size());
+    if (n > 0) rest_.remove_prefix(static_cast<std::size_t>(n));
+    if (n < 0 && errno != EAGAIN && errno != EINTR) rest_ = {};  // nobody reads any more
+    if (rest_.empty()) close();
+  }
+
+ private:
+  void close() {
+    if (fd_ >= 0) ::close(fd_), fd_ = -1;
+  }
+  int fd_;
+  std::string_view rest_;
+};
+
+// The program's standard input: the input file, or the reading end of a pipe and a feeder
+// for the other end.
+struct standard_input {
+  int fd = -1;
+  std::optional<input_feeder> feeder;
+};
+
+void open_input(standard_input& in, input_kind kind, const fs::path& file, std::string_view bytes) {
+  if (kind == input_kind::file) {
+    spill(file, bytes);
+    in.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    return;
+  }
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return;
+  in.fd = ends[0];
+  in.feeder.emplace(ends[1], bytes);
+}
+
 }  // namespace
+
+std::string_view name_of(input_kind k) { return k == input_kind::file ? "file" : "pipe"; }
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -89,11 +151,12 @@ run_result run(const std::string& program, std::string_view input, const run_opt
   const fs::path data = work / "tarvik.txt";
   if (opts.file_before) spill(data, *opts.file_before);
   if (opts.setup) opts.setup(work);
-  spill(top / "input", input);
 
   run_result r;
   {
-    const int in = ::open((top / "input").c_str(), O_RDONLY | O_CLOEXEC);
+    standard_input stdin_of;
+    open_input(stdin_of, opts.input, top / "input", input);
+    const int in = stdin_of.fd;
     const int out =
         ::open((top / "screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int err =
@@ -104,7 +167,8 @@ run_result run(const std::string& program, std::string_view input, const run_opt
                         .streams = {in, out, err},
                         .bound_by_modes = opts.bound_by_modes});
     ::close(in), ::close(out), ::close(err);
-    const process::ending e = p.wait(time_bound);
+    const process::ending e =
+        stdin_of.feeder ? p.wait(time_bound, std::ref(*stdin_of.feeder)) : p.wait(time_bound);
     r.status = e.status;
     r.hung = e.hung;
   }
@@ -134,9 +198,12 @@ testing::AssertionResult same_bytes(std::string_view actual, std::string_view ex
          << readable(expected);
 }
 
-void check_transcript(const std::string& program, const transcript_case& c) {
-  SCOPED_TRACE(c.name);
-  run_options opts;
+namespace {
+
+void check_transcript_once(const std::string& program, const transcript_case& c, input_kind kind) {
+  const std::string kind_name(name_of(kind));
+  SCOPED_TRACE("standard input from a " + kind_name);
+  run_options opts{.input = kind};
   if (c.file_before) opts.file_before = gbk(*c.file_before);
   const run_result r = run(program, gbk(c.input), opts);
   EXPECT_FALSE(r.hung);
@@ -144,10 +211,10 @@ void check_transcript(const std::string& program, const transcript_case& c) {
   EXPECT_EQ(r.status, c.status);
   const std::string expected = gbk(c.screen);
   if (r.screen != expected) {
-    spill(fs::path(STAFF_TEST_OUTPUT_DIR) / (c.name + ".actual"), readable(r.screen));
+    const std::string actual = c.name + "." + kind_name + ".actual";
+    spill(fs::path(STAFF_TEST_OUTPUT_DIR) / actual, readable(r.screen));
     EXPECT_TRUE(same_bytes(r.screen, expected))
-        << "screen differs; actual screen in " << STAFF_TEST_OUTPUT_DIR << "/" << c.name
-        << ".actual";
+        << "screen differs; actual screen in " << STAFF_TEST_OUTPUT_DIR << "/" << actual;
   }
   if (c.file_after) {
     ASSERT_TRUE(r.file.has_value()) << "no tarvik.txt after the run";
@@ -156,4 +223,11 @@ void check_transcript(const std::string& program, const transcript_case& c) {
   if (c.file_absent_after) {
     EXPECT_FALSE(r.file.has_value()) << "tarvik.txt was created";
   }
+}
+
+}  // namespace
+
+void check_transcript(const std::string& program, const transcript_case& c) {
+  SCOPED_TRACE(c.name);
+  for (const input_kind kind : input_kinds) check_transcript_once(program, c, kind);
 }

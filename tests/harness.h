@@ -34,9 +34,17 @@ class work_dir {
   std::filesystem::path path_;
 };
 
+// How standard input reaches the program: from a file, which ends where its bytes end, or
+// through a pipe that the test writes as the program reads and closes once all is written,
+// as a script or another program driving the register would.
+enum class input_kind { file, pipe };
+inline constexpr input_kind input_kinds[] = {input_kind::file, input_kind::pipe};
+std::string_view name_of(input_kind k);
+
 struct run_options {
   std::optional<std::string> file_before = {};  // raw bytes of tarvik.txt before the run
-  std::vector<std::string> args = {};           // the command line after the program's name
+  input_kind input = input_kind::file;
+  std::vector<std::string> args = {};  // the command line after the program's name
   // Prepares the fresh working directory further (links, directories, modes).
   std::function<void(const std::filesystem::path& work)> setup = {};
   // Looks at the working directory after the run, before it is removed.
@@ -76,6 +84,6 @@ struct transcript_case {
 // Parameterised tests print a case as its name.
 inline void PrintTo(const transcript_case& c, std::ostream* os) { *os << c.name; }
 
-// Runs the case and compares every byte; on a mismatch the actual screen is also written
-// to <build>/tests/<name>.actual for diffing.
+// Runs the case once for every input kind and compares every byte; on a mismatch the actual
+// screen is also written to <build>/tests/<name>.<kind>.actual for diffing.
 void check_transcript(const std::string& program, const transcript_case& c);

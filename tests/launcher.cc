@@ -152,7 +152,7 @@ process::~process() {
   if (!copy_dir_.empty()) fs::remove_all(copy_dir_, ec);
 }
 
-process::ending process::wait(std::chrono::seconds bound) {
+process::ending process::wait(std::chrono::seconds bound, const std::function<void()>& meanwhile) {
   ending e;
   if (pid_ < 0) return e;  // waited for already
   int wstatus = 0;
@@ -164,7 +164,11 @@ process::ending process::wait(std::chrono::seconds bound) {
       e.hung = true;
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (meanwhile) {
+      meanwhile();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   pid_ = -1;
   e.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);

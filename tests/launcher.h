@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,8 +59,11 @@ class process {
     int status = -1;  // exit status, or 128 + signal
     bool hung = false;
   };
-  // Waits for the program to end, killing it after the bound so that no test hangs.
-  ending wait(std::chrono::seconds bound = std::chrono::seconds(120));
+  // Waits for the program to end, killing it after the bound so that no test hangs. Between
+  // looks at the program, meanwhile runs in place of a pause of a millisecond, and waits
+  // about as long itself (for the program to take more input, say).
+  ending wait(std::chrono::seconds bound = std::chrono::seconds(120),
+              const std::function<void()>& meanwhile = {});
   void kill(int signal);
   pid_t pid() const { return pid_; }
   // The most memory the running program has held since it started (VmHWM), or -1 when that

@@ -4,8 +4,10 @@
 // and a standard input that fails, or was left non-blocking, is not taken for its end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -606,9 +609,50 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, Syncs,
 
 // ---- Signals at random moments ----
 
-// SIGTERM and SIGINT at random moments of a piped entry of a full register, a few hundred
-// times: the file is always the old line and then whole record lines, in the order typed.
+// Wakes the test as the data file is written to, and tells how far it has grown, so that a
+// signal can be sent once the program has filed a given number of records.
+class file_growth {
+ public:
+  explicit file_growth(const fs::path& file)
+      : file_(file), size_before_(fs::file_size(file)), fd_(::inotify_init1(IN_CLOEXEC)) {
+    watching_ = fd_ >= 0 && ::inotify_add_watch(fd_, file.c_str(), IN_MODIFY) >= 0;
+  }
+  file_growth(const file_growth&) = delete;
+  file_growth& operator=(const file_growth&) = delete;
+  ~file_growth() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool watching() const { return watching_; }
+
+  // Waits up to a millisecond for a write to the file; returns the bytes added since the
+  // start.
+  std::uintmax_t grown() {
+    pollfd written{fd_, POLLIN, 0};
+    if (::poll(&written, 1, 1) > 0) {
+      char events[4096];
+      [[maybe_unused]] const ssize_t n = ::read(fd_, events, sizeof events);
+    }
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file_, ec);
+    return ec || size < size_before_ ? 0 : size - size_before_;
+  }
+
+ private:
+  fs::path file_;
+  std::uintmax_t size_before_;
+  int fd_;
+  bool watching_ = false;
+};
+
+// SIGTERM and SIGINT in the middle of a piped entry of a full register, a few hundred times:
+// the file is always the old line and then whole record lines, in the order typed. Each
+// signal is sent once the program has filed a number of records drawn at random (it goes on
+// filing while the signal is on its way), so every one lands inside the entry, however fast
+// or busy the machine, and a run costs the records it files, not a stretch of the clock. A
+// signal sent by the clock would mostly land before the first record where starting takes
+// long (under Wine, whose start-up does not survive a Ctrl-C: it hangs or corrupts its heap).
 TEST(WholeRecords, SignalsNeverTearARecord) {
+  constexpr std::size_t line_size = 143;
   work_dir dir;
   std::vector<record> records;
   std::string all_lines;
@@ -618,23 +662,28 @@ TEST(WholeRecords, SignalsNeverTearARecord) {
   }
   spill(dir / "input", entry_input(full, records));
   std::mt19937 rng(12);  // fixed, so a failure shows again
-  std::uniform_int_distribution<int> delay_us(0, 60000);
+  std::uniform_int_distribution<std::uintmax_t> filed_first(1, 300);
   for (int k = 0; k < 300; ++k) {
     spill(dir / "tarvik.txt", old_line);
-    child_process p(full.program, dir.path(),
-                    {.in = stream::file,
-                     .out = stream::file,
-                     .in_file = dir / "input",
-                     .out_file = "/dev/null"});
-    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
+    file_growth growth(dir / "tarvik.txt");
+    ASSERT_TRUE(growth.watching());
+    const std::uintmax_t due = filed_first(rng) * line_size;
     const int sig = k % 2 ? SIGTERM : SIGINT;
-    p.kill(sig);
-    const auto end = p.wait();
+    const int in = ::open((dir / "input").c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    process p(full.program, {.dir = dir.path(), .streams = {in, out, 2}});
+    ::close(in), ::close(out);
+    bool sent = false;
+    const auto end = p.wait(std::chrono::seconds(120), [&] {
+      if (growth.grown() < due || sent) return;
+      p.kill(sig);
+      sent = true;
+    });
     ASSERT_TRUE(end.status == 0 || end.status == 128 + sig) << end.status;
     const std::string file = slurp(dir / "tarvik.txt");
     ASSERT_TRUE(file.starts_with(old_line));
     const std::string_view filed = std::string_view(file).substr(old_line.size());
-    ASSERT_TRUE(filed.size() % 143 == 0 && all_lines.starts_with(filed))
+    ASSERT_TRUE(filed.size() % line_size == 0 && all_lines.starts_with(filed))
         << "kill " << k << ": " << filed.size() << " bytes filed, a record torn";
   }
 }
