@@ -521,6 +521,29 @@ std::vector<std::string> stored_names(const fs::path& dir) {
   return names;
 }
 
+// An empty tarvik.txt in dir, locked by this process (another program, to the one under
+// test) until the descriptor returned is closed; -1 when the lock cannot be had.
+int locked_data_file(const fs::path& dir) {
+  std::ofstream(dir / "tarvik.txt").flush();
+  const int fd = ::open((dir / "tarvik.txt").c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// From the menu through the first record of a batch of the given size, up to its last field.
+std::vector<std::pair<std::string, std::string>> first_record(const std::string& batch) {
+  return {
+      {"退出请按：0", "1\n"},         {"请输入输入职工个数:", batch}, {"请输入职工号：", "1001\n"},
+      {"请输入姓名：", "张三\n"},     {"请输入性别：", "男\n"},       {"请输入年龄：", "30\n"},
+      {"请输入学历：", "本科\n"},     {"请输入工资：", "3000\n"},     {"请输入地址：", "北京\n"},
+      {"请输入电话：", "12345678\n"},
+  };
+}
+
 // Another program holds the data file's lock while the first record is filed; the clerk
 // types the second one meanwhile. The keys wait, raw, for the editor: the erase takes the
 // whole 四.
@@ -530,21 +553,11 @@ TEST_P(BusyTerminal, KeysTypedWhileTheFileIsLockedAreEditedByWholeCharacters) {
   if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
   work_dir dir("staff-editor");
   {
-    std::ofstream(dir / "tarvik.txt").flush();
-    const int lock_fd = ::open((dir / "tarvik.txt").c_str(), O_RDWR | O_CLOEXEC);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(::fcntl(lock_fd, F_SETLK, &lock), 0);
+    const int lock_fd = locked_data_file(dir.path());
+    ASSERT_GE(lock_fd, 0);
     clerk_terminal t(dir.path(), GetParam());
-    const std::pair<std::string, std::string> first[] = {
-        {"退出请按：0", "1\n"},       {"请输入输入职工个数:", "2\n"},
-        {"请输入职工号：", "1001\n"}, {"请输入姓名：", "张三\n"},
-        {"请输入性别：", "男\n"},     {"请输入年龄：", "30\n"},
-        {"请输入学历：", "本科\n"},   {"请输入工资：", "3000\n"},
-        {"请输入地址：", "北京\n"},   {"请输入电话：", "12345678\n"},
-    };
-    for (const auto& [prompt, keys] : first) ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
+    for (const auto& [prompt, keys] : first_record("2\n"))
+      ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
     // The record cannot be filed before the lock goes: these keys come while it waits.
     t.type(
         "1002\n李四\x7f"
@@ -564,23 +577,14 @@ TEST_P(BusyTerminal, AnInterruptWhileARecordWaitsFilesItFirst) {
   if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
   work_dir dir("staff-editor");
   {
-    std::ofstream(dir / "tarvik.txt").flush();
-    const int lock_fd = ::open((dir / "tarvik.txt").c_str(), O_RDWR | O_CLOEXEC);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(::fcntl(lock_fd, F_SETLK, &lock), 0);
+    const int lock_fd = locked_data_file(dir.path());
+    ASSERT_GE(lock_fd, 0);
     clerk_terminal t(dir.path(), GetParam());
-    const std::pair<std::string, std::string> record[] = {
-        {"退出请按：0", "1\n"},       {"请输入输入职工个数:", "1\n"},
-        {"请输入职工号：", "1001\n"}, {"请输入姓名：", "张三\n"},
-        {"请输入性别：", "男\n"},     {"请输入年龄：", "30\n"},
-        {"请输入学历：", "本科\n"},   {"请输入工资：", "3000\n"},
-        {"请输入地址：", "北京\n"},   {"请输入电话：", "12345678\n"},
-        {"等文件空出后自动写入", ""}, {"结束请按：o", "o\n"},
-        {"1001主菜单:", "\x03"},
-    };
-    for (const auto& [prompt, keys] : record) ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
+    for (const auto& [prompt, keys] : first_record("1\n"))
+      ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
+    ASSERT_TRUE(t.shows("等文件空出后自动写入")) << t.screen();
+    ASSERT_TRUE(t.answer("结束请按：o", "o\n")) << t.screen();
+    ASSERT_TRUE(t.answer("1001主菜单:", "\x03")) << t.screen();
     ASSERT_TRUE(t.shows("正在等待该文件空出")) << t.screen();
     EXPECT_EQ(slurp(dir / "tarvik.txt"), "");
     ::close(lock_fd);
