@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::size_t block_size = 64 * 1024;
+constexpr std::size_t block_size = std::size_t{64} * 1024;  // 64 KiB
 
 // The whole file in as few reads as it takes, so that reading costs the floor nothing much.
 bool read_file(const char* path, std::string& bytes) {
