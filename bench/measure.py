@@ -95,6 +95,8 @@ class Workload:
         screen and leave the same data file as staff_v3, byte for byte; a floor is given
         staff_v3's screen and the lines entry must leave, so only its file can differ."""
         v3_file = read_bytes(os.path.join(v3_dir, "tarvik.txt"))
+        if v3_file is None:
+            sys.exit("%s: staff_v3 left no data file" % self.name)
         self.notes.append("data file after the run: %d lines" % v3_file.count(b"\n"))
         if self.lines:
             self.baseline = [os.path.join(self.build, "append_floor"), self.lines, self.v3_out]
@@ -151,13 +153,17 @@ class Workload:
                     calls["file_fcntl"] += 1
                 elif name == "rt_sigprocmask":
                     calls["rt_sigprocmask"] += 1
-        calls["records"] = read_bytes(os.path.join(d, "tarvik.txt")).count(b"\n")
+        calls["records"] = (read_bytes(os.path.join(d, "tarvik.txt")) or b"").count(b"\n")
         return calls
 
 
 def read_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
+    """The file's bytes, or None when there is no such file."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
 
 
 def measure(w, runs):
@@ -251,8 +257,8 @@ def main():
         else:
             on_file = calls["file_write"] + calls["file_fcntl"] + calls["rt_sigprocmask"]
             w.notes.append(
-                "system calls: %d writes on stdout (%d bytes each on average); on the data file "
-                "%d writes, %d fcntl, and %d rt_sigprocmask, %.3f a record for its %d records" % (
+                "system calls: %d writes on stdout (%d bytes each on average); %d writes and %d "
+                "fcntl on the data file and %d rt_sigprocmask, %.3f a record for its %d records" % (
                     calls["stdout"], calls["stdout_bytes"] // max(1, calls["stdout"]),
                     calls["file_write"], calls["file_fcntl"], calls["rt_sigprocmask"],
                     on_file / max(1, calls["records"]), calls["records"]))
