@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Times staff_v3 on the benchmark workloads against the stdio listing and against cat, and
-staff_export against the listing of the same file.
+"""Times staff_v3 on the benchmark workloads against a baseline and against cat, and
+staff_export against the listing of the same file. The baseline of a listing is the stdio
+listing; of the session, the stdio session, which must leave the same screen and data file as
+staff_v3; of record entry alone, the append floor, the bare appends and screen writes.
 
 Every run is a whole process in a fresh directory, stdin from a file and stdout to /dev/null.
 The commands of one workload take turns (staff_v3, baseline, cat, staff_v3, ...) so that a
 machine whose speed drifts slows all of them alike, and each ratio is taken run by run.
 
   measure.py BUILD_DIR [-n RUNS] [WORKLOAD ...]
-  workloads: session list9000 list200k export200k
+  workloads: session entry9000 list9000 list200k export200k
 """
 
 import argparse
@@ -21,8 +23,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WORKLOADS = {"session": ["session"], "list9000": ["list", "9000"], "list200k": ["list", "200000"],
-             "export200k": ["list", "200000"]}
+WORKLOADS = {"session": ["session"], "entry9000": ["entry", "9000"], "list9000": ["list", "9000"],
+             "list200k": ["list", "200000"], "export200k": ["list", "200000"]}
 EXPORTS = ["export200k"]  # staff_export's workloads, timed against the listing of their file
 
 
@@ -36,10 +38,13 @@ class Workload:
         self.stdin = os.path.join(self.input_dir, "stdin")
         data = os.path.join(self.input_dir, "tarvik.txt")
         self.data_file = data if os.path.exists(data) else None
+        lines = os.path.join(self.input_dir, "lines")
+        self.lines = lines if os.path.exists(lines) else None  # what entry alone must leave
         self.root = os.path.join(root, name)
         self.runs = 0
         self.staff_v3 = [os.path.join(build, "staff_v3")]
-        self.baseline = [os.path.join(build, "stdio_listing")] if self.data_file else None
+        self.build = build
+        self.baseline = None  # known once reference() has run
 
     def fresh_dir(self):
         """A new working directory holding the data file the workload starts from."""
@@ -62,30 +67,53 @@ class Workload:
         return wall, usage.ru_utime + usage.ru_stime, p.returncode, d
 
     def reference(self):
-        """Runs staff_v3 and the baseline once, untimed, keeping what they print: cat is
-        then given exactly these bytes."""
+        """Runs staff_v3 and the baseline once, untimed, keeping what they print and checking
+        that the baseline does the same work: cat is then given exactly these bytes."""
         self.v3_out = os.path.join(self.root, "staff_v3.out")
         with open(self.v3_out, "wb") as out:
-            _, _, status, d = self.run(self.staff_v3, stdout=out)
+            _, _, status, v3_dir = self.run(self.staff_v3, stdout=out)
         if status != 0:
             sys.exit("%s: staff_v3 ended with status %d" % (self.name, status))
         self.notes = []
         if self.data_file is None:
-            with open(os.path.join(d, "tarvik.txt"), "rb") as f:
-                lines = f.read().count(b"\n")
-            self.notes.append("data file after the session: %d lines" % lines)
+            self.check_baseline(v3_dir)
             # The limit for a session: moving its output bytes.
             self.cat = ["cat", self.v3_out]
         else:
+            self.baseline = [os.path.join(self.build, "stdio_listing")]
             base_out = os.path.join(self.root, "baseline.out")
             with open(base_out, "wb") as out:
                 self.run(self.baseline, stdout=out)
-            with open(base_out, "rb") as b, open(self.v3_out, "rb") as v:
-                same = b.read() in v.read()
+            same = read_bytes(base_out) in read_bytes(self.v3_out)
             self.notes.append("staff_v3 prints the baseline's table: %s" % ("yes" if same else "NO"))
             # The limit for a listing: moving its input bytes and its output bytes.
             self.cat = ["cat", self.stdin, self.data_file, self.v3_out]
         self.notes.append("staff_v3 output: %d bytes" % os.path.getsize(self.v3_out))
+
+    def check_baseline(self, v3_dir):
+        """The baseline of a workload that starts without a data file must print the same
+        screen and leave the same data file as staff_v3, byte for byte; a floor is given
+        staff_v3's screen and the lines entry must leave, so only its file can differ."""
+        v3_file = read_bytes(os.path.join(v3_dir, "tarvik.txt"))
+        if v3_file is None:
+            sys.exit("%s: staff_v3 left no data file" % self.name)
+        self.notes.append("data file after the run: %d lines" % v3_file.count(b"\n"))
+        if self.lines:
+            self.baseline = [os.path.join(self.build, "append_floor"), self.lines, self.v3_out]
+            if read_bytes(self.lines) != v3_file:
+                sys.exit("%s: staff_v3 did not leave the lines of the workload" % self.name)
+        else:
+            self.baseline = [os.path.join(self.build, "stdio_session")]
+        base_out = os.path.join(self.root, "baseline.out")
+        with open(base_out, "wb") as out:
+            _, _, status, base_dir = self.run(self.baseline, stdout=out)
+        same_screen = status == 0 and read_bytes(base_out) == read_bytes(self.v3_out)
+        same_file = read_bytes(os.path.join(base_dir, "tarvik.txt")) == v3_file
+        if not (same_screen and same_file):
+            sys.exit("%s: %s does not do staff_v3's work (same screen: %s, same data file: %s)"
+                     % (self.name, os.path.basename(self.baseline[0]), same_screen, same_file))
+        self.notes.append("%s: the same screen and data file as staff_v3"
+                          % os.path.basename(self.baseline[0]))
 
     def peak_rss_kib(self, argv):
         out = os.path.join(self.root, "time.%d" % self.runs)
@@ -93,27 +121,49 @@ class Workload:
         with open(out) as f:
             return int(f.read().split()[-1])
 
-    def write_calls(self):
-        """Counts staff_v3's write calls: on standard output, and on other descriptors (the
-        data file)."""
+    def system_calls(self):
+        """Counts staff_v3's system calls on its output: writes on standard output, and the
+        writes and fcntl calls (its locks) on the data file and the rt_sigprocmask calls (the
+        signals held across them). None when strace is not installed."""
         if not shutil.which("strace"):
             return None
         log = os.path.join(self.root, "strace.%d" % self.runs)
-        self.run(self.staff_v3, wrap=["strace", "-f", "-qq", "-e", "trace=write", "-s", "0",
-                                      "-o", log])
-        calls = {"stdout": 0, "other": 0}
-        stdout_bytes = 0
+        _, _, _, d = self.run(self.staff_v3, wrap=[
+            "strace", "-f", "-qq", "-e", "trace=openat,close,write,fcntl,rt_sigprocmask",
+            "-s", "0", "-o", log])
+        calls = {"stdout": 0, "stdout_bytes": 0, "file_write": 0, "file_fcntl": 0,
+                 "rt_sigprocmask": 0}
+        data_fds = set()  # the descriptors tarvik.txt is open on
         with open(log) as f:
             for line in f:
-                m = re.search(r"write\((\d+),.*= (-?\d+)", line)
+                m = re.search(r"(\w+)\((AT_FDCWD, \"([^\"]*)\"|\w+)?.*= (-?\d+)", line)
                 if not m:
                     continue
-                if m.group(1) == "1":
+                name, fd, path, result = m.group(1), m.group(2), m.group(3), int(m.group(4))
+                if name == "openat" and path == "tarvik.txt" and result >= 0:
+                    data_fds.add(str(result))
+                elif name == "close":
+                    data_fds.discard(fd)
+                elif name == "write" and fd == "1":
                     calls["stdout"] += 1
-                    stdout_bytes += max(0, int(m.group(2)))
-                else:
-                    calls["other"] += 1
-        return calls, stdout_bytes
+                    calls["stdout_bytes"] += max(0, result)
+                elif name == "write" and fd in data_fds:
+                    calls["file_write"] += 1
+                elif name == "fcntl" and fd in data_fds:
+                    calls["file_fcntl"] += 1
+                elif name == "rt_sigprocmask":
+                    calls["rt_sigprocmask"] += 1
+        calls["records"] = (read_bytes(os.path.join(d, "tarvik.txt")) or b"").count(b"\n")
+        return calls
+
+
+def read_bytes(path):
+    """The file's bytes, or None when there is no such file."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
 
 
 def measure(w, runs):
@@ -161,15 +211,21 @@ def measure_export(w, build, runs):
     return ["staff_export output: %d bytes, %d rows" % (os.path.getsize(out), rows)]
 
 
+def load_average():
+    """The 1, 5 and 15 minute load averages: how busy the machine was around the runs."""
+    return " ".join("%.2f" % x for x in os.getloadavg())
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("build")
     ap.add_argument("-n", type=int, default=7, help="counted runs of each command (default 7)")
     ap.add_argument("workloads", nargs="*", default=list(WORKLOADS))
     args = ap.parse_intermixed_args()
+    args.build = os.path.abspath(args.build)  # the runs start in directories of their own
     root = tempfile.mkdtemp(prefix="staff-bench-")
-    print("runs per command: %d (after one warm-up round); times are medians of wall time"
-          % args.n)
+    print("runs per command: %d (after one warm-up round); times are medians of wall time; "
+          "load average %s" % (args.n, load_average()))
     listings = [n for n in args.workloads if n not in EXPORTS]
     if listings:
         print("%-9s %11s %11s %11s %13s %10s %9s %9s" % (
@@ -188,14 +244,24 @@ def main():
             "%.2f" % ratio(walls["baseline"], walls["staff_v3"]) if w.baseline else "-",
             ratio(walls["staff_v3"], walls["cat"]), rss_v3,
             rss_base if rss_base is not None else "-"), flush=True)
-        writes = w.write_calls()
-        if writes is None:
-            w.notes.append("write calls: skipped, strace is not installed")
+        if w.lines:
+            w.notes.append("staff_v3/floor: %.2f" % ratio(walls["staff_v3"], walls["baseline"]))
+        calls = w.system_calls()
+        if calls is None:
+            w.notes.append("system calls: skipped, strace is not installed")
+        elif w.data_file:  # a listing: it reads the data file and enters nothing
+            w.notes.append("system calls: %d writes on stdout (%d bytes each on average), %d "
+                           "fcntl on the data file" % (
+                               calls["stdout"], calls["stdout_bytes"] // max(1, calls["stdout"]),
+                               calls["file_fcntl"]))
         else:
-            calls, stdout_bytes = writes
-            w.notes.append("write calls: %d on stdout (%d bytes each on average), %d on the "
-                           "data file" % (calls["stdout"], stdout_bytes // max(1, calls["stdout"]),
-                                          calls["other"]))
+            on_file = calls["file_write"] + calls["file_fcntl"] + calls["rt_sigprocmask"]
+            w.notes.append(
+                "system calls: %d writes on stdout (%d bytes each on average); %d writes and %d "
+                "fcntl on the data file and %d rt_sigprocmask, %.3f a record for its %d records" % (
+                    calls["stdout"], calls["stdout_bytes"] // max(1, calls["stdout"]),
+                    calls["file_write"], calls["file_fcntl"], calls["rt_sigprocmask"],
+                    on_file / max(1, calls["records"]), calls["records"]))
         details.append((name, w.notes))
         shutil.rmtree(w.root)
     exports = [n for n in args.workloads if n in EXPORTS]
@@ -211,6 +277,7 @@ def main():
         shutil.rmtree(w.root)
     for name, notes in details:
         print("%s: %s" % (name, "; ".join(notes)))
+    print("load average at the end: %s" % load_average())
     shutil.rmtree(root)
 
 

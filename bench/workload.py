@@ -2,6 +2,8 @@
 """Writes the input of one benchmark workload into a directory, the same bytes every time.
 
   workload.py session DIR     DIR/stdin: a clerk's whole session, fed from a file
+  workload.py entry N DIR     DIR/stdin: N records entered in batches of 100, exit;
+                              DIR/lines: the data file's lines that entry must leave
   workload.py list N DIR      DIR/stdin and DIR/tarvik.txt: N well-formed record lines, listed
 
 Every record is well formed: non-empty texts without white space (GBK, as a Chinese console
@@ -56,15 +58,20 @@ def typed_record(r):
         r["phone"])
 
 
+def entered_batches(records, batch_size=100):
+    """Choice 1 and batches of batch_size records, 'e' between them and 'o' after the last."""
+    out = [b"1\n%d\n" % batch_size]
+    for b in range(0, len(records), batch_size):
+        out += [typed_record(r) for r in records[b:b + batch_size]]
+        out.append(b"e\n" if b + batch_size < len(records) else b"o\n")
+    return out
+
+
 def session(rng):
     """9000 records in batches of 100 ('e' between them), one display of all, 200 searches of
     each mode, 10 deletions, 50 modifications, one listing, exit."""
-    batches, batch_size = 90, 100
-    records = [make_record(rng, 100001 + i) for i in range(batches * batch_size)]
-    out = [b"1\n%d\n" % batch_size]
-    for b in range(batches):
-        out += [typed_record(r) for r in records[b * batch_size:(b + 1) * batch_size]]
-        out.append(b"e\n" if b + 1 < batches else b"o\n")
+    records = [make_record(rng, 100001 + i) for i in range(9000)]
+    out = entered_batches(records)
     out.append(b"2\n")
     for _ in range(200):
         out.append(b"3\n1\n%s\n" % rng.choice(EDUCATIONS).encode("gbk"))
@@ -91,6 +98,13 @@ def main(argv):
     if len(argv) == 3 and argv[1] == "session":
         with open(argv[2] + "/stdin", "wb") as f:
             f.write(session(rng))
+    elif len(argv) == 4 and argv[1] == "entry" and int(argv[2]) % 100 == 0:
+        # The same records as the session's first ones: both start from the same seed.
+        records = [make_record(rng, 100001 + i) for i in range(int(argv[2]))]
+        with open(argv[3] + "/stdin", "wb") as f:
+            f.write(b"".join(entered_batches(records) + [b"0\n"]))
+        with open(argv[3] + "/lines", "wb") as f:
+            f.write(b"".join(record_line(r) for r in records))
     elif len(argv) == 4 and argv[1] == "list":
         lines = int(argv[2])
         with open(argv[3] + "/tarvik.txt", "wb") as f:
