@@ -351,6 +351,13 @@ TEST(LineEditorTerminal, EraseUnderLuitFromAUtf8Terminal) {
   EXPECT_EQ(stored_name(dir.path()), "张三");
 }
 
+// The answers of a one-record batch after its name, to the menu's exit.
+const std::pair<std::string, std::string> after_the_name[] = {
+    {"请输入性别：", "男\n"},   {"请输入年龄：", "30\n"},   {"请输入学历：", "本科\n"},
+    {"请输入工资：", "3000\n"}, {"请输入地址：", "北京\n"}, {"请输入电话：", "12345678\n"},
+    {"结束请按：o", "o\n"},     {"1001主菜单:", "0\n"},
+};
+
 // However the program ends, the terminal's settings are those it found.
 struct ending_case {
   const char* name;
@@ -424,12 +431,9 @@ TEST(TerminalSettings, AreThoseBeforeWhileStoppedAndAfterContinuing) {
     ASSERT_TRUE(t.shows("\r张王")) << t.screen();  // drawn again
     ASSERT_TRUE(t.ready());
     t.type("\x7f三\n");
-    const std::pair<std::string, std::string> rest[] = {
-        {"请输入性别：", "男\n"},   {"请输入年龄：", "30\n"},   {"请输入学历：", "本科\n"},
-        {"请输入工资：", "3000\n"}, {"请输入地址：", "北京\n"}, {"请输入电话：", "12345678\n"},
-        {"结束请按：o", "o\n"},     {"1001主菜单:", "0\n"},
-    };
-    for (const auto& [prompt, keys] : rest) ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
+    for (const auto& [prompt, keys] : after_the_name) {
+      ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
+    }
     EXPECT_EQ(t.wait_exit(), 0);
     EXPECT_TRUE(same_settings(t.settings(), t.settings_before()));
   }
@@ -451,12 +455,9 @@ TEST(Utf8Terminal, RefusesACharacterGbkLacksWithTheBell) {
     ASSERT_TRUE(t.answer("请输入姓名：", "张😀"));
     EXPECT_TRUE(t.shows("\a\r张\x1b[K")) << t.screen();
     t.type("三\n");
-    const std::pair<std::string, std::string> rest[] = {
-        {"请输入性别：", "男\n"},   {"请输入年龄：", "30\n"},   {"请输入学历：", "本科\n"},
-        {"请输入工资：", "3000\n"}, {"请输入地址：", "北京\n"}, {"请输入电话：", "12345678\n"},
-        {"结束请按：o", "o\n"},     {"1001主菜单:", "0\n"},
-    };
-    for (const auto& [prompt, keys] : rest) ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
+    for (const auto& [prompt, keys] : after_the_name) {
+      ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
+    }
     EXPECT_EQ(t.wait_exit(), 0);
   }
   EXPECT_EQ(stored_name(dir.path()), "张三");
@@ -471,7 +472,8 @@ std::size_t cursor_column(std::string_view screen) {
   std::mbstate_t state{};
   for (std::size_t i = 0; i < screen.size();) {
     if (screen[i] == '\r') {
-      column = 0, ++i;
+      column = 0;
+      ++i;
     } else if (screen[i] == '\a') {
       ++i;
     } else if (screen[i] == '\x1b') {
