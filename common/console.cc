@@ -303,9 +303,7 @@ bool console::write_out(std::string_view bytes) {
     joined += bytes;
     bytes = joined;
   }
-  std::size_t whole = 0;
-  while (whole < bytes.size() && whole + gbk::char_size(bytes, whole) <= bytes.size())
-    whole += gbk::char_size(bytes, whole);
+  const std::size_t whole = gbk::complete_prefix(bytes);
   out_lead_.assign(bytes.substr(whole));
   out_utf8_bytes_.clear();
   platform::gbk_to_utf8(bytes.substr(0, whole), out_utf8_bytes_);

@@ -20,13 +20,25 @@ constexpr std::size_t char_size(std::string_view bytes, std::size_t pos) {
   return is_lead(static_cast<unsigned char>(bytes[pos])) ? 2 : 1;
 }
 
-// The longest head of the bytes, at most limit long, that does not split a character: a lead
-// byte whose trail would not fit is left out with it.
+// The whole characters at the head of the bytes, in at most limit bytes (limit no more than
+// the bytes' size): a lead byte whose trail would not fit is left out with it.
+constexpr std::size_t characters_within(std::string_view bytes, std::size_t limit) {
+  std::size_t n = 0;
+  while (n < limit && n + char_size(bytes, n) <= limit) n += char_size(bytes, n);
+  return n;
+}
+
+// The longest head of the bytes, at most limit long, that does not split a character. Bytes
+// that fit are taken as they are, a lead byte at their end included.
 constexpr std::size_t whole_prefix(std::string_view bytes, std::size_t limit) {
   if (bytes.size() <= limit) return bytes.size();
-  std::size_t n = 0;
-  while (n + char_size(bytes, n) <= limit) n += char_size(bytes, n);
-  return n;
+  return characters_within(bytes, limit);
+}
+
+// The head of the bytes that ends where a character ends: a lead byte at the very end, whose
+// trail has not come yet, is left out.
+constexpr std::size_t complete_prefix(std::string_view bytes) {
+  return characters_within(bytes, bytes.size());
 }
 
 }  // namespace gbk
