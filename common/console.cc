@@ -9,6 +9,7 @@
 #include "number_text.h"
 #include "numeral.h"
 #include "platform.h"
+#include "terminal.h"
 
 namespace {
 
@@ -32,17 +33,20 @@ terminal_text text_at(platform::encoding e) {
 
 }  // namespace
 
-// The terminal is taken before anything is shown, so that keys pasted right after the first
-// prompt already meet the editor's mode and not the kernel's line editing.
-console::console(int in_fd, int out_fd)
+console::console(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+
+// The session took the terminal before anything is shown, so that keys pasted right after
+// the first prompt already meet the editor's mode and not the kernel's line editing.
+console::console(int in_fd, int out_fd, terminal_session& terminal)
     : in_fd_(in_fd),
       out_fd_(out_fd),
-      out_utf8_(platform::stream_encoding(out_fd) == platform::encoding::utf8) {
-  if (const auto keys = platform::editing_terminal(in_fd)) {
-    in_utf8_ = platform::stream_encoding(in_fd) == platform::encoding::utf8;
-    editor_.emplace(editing_keys{keys->erase, keys->kill, keys->word_erase, keys->end_of_input},
-                    text_at(platform::stream_encoding(in_fd)));
-    terminal_.emplace(in_fd, out_fd);
+      out_utf8_(terminal.output_encoding() == platform::encoding::utf8),
+      terminal_(&terminal) {
+  if (terminal.edits_lines()) {
+    const platform::editing_chars keys = terminal.keys();
+    in_utf8_ = terminal.input_encoding() == platform::encoding::utf8;
+    editor_.emplace(editing_keys{keys.erase, keys.kill, keys.word_erase, keys.end_of_input},
+                    text_at(terminal.input_encoding()));
   }
 }
 
@@ -59,11 +63,11 @@ console::~console() {
 // prompt before we wait for the answer, while input that is already here costs no flush.
 bool console::flush_and_read() {
   if (in_ended_) return false;
-  if (before_wait_) {
+  if (watcher_) {
     if (platform::would_wait(in_fd_)) {
-      before_wait_->run();
+      watcher_->before_waiting();
     } else {
-      before_wait_->before_read();
+      watcher_->before_reading();
     }
   }
   flush();
@@ -83,9 +87,9 @@ bool console::flush_and_read() {
 // again after each batch, on the terminal itself as its own echo would be; only the finished
 // line, with its line end, enters the input buffer. Keys after it wait for the next line.
 bool console::fill_from_terminal() {
-  platform::raw_terminal& terminal = *terminal_;
+  terminal_session& terminal = *terminal_;
   std::string screen;
-  editor_->begin(row_, platform::terminal_width(in_fd_), screen);
+  editor_->begin(row_, terminal.width(), screen);
   for (;;) {
     std::size_t used = 0;
     const edit_state state = editor_->feed({keys_.data() + keys_pos_, keys_len_ - keys_pos_}, used);
@@ -98,7 +102,7 @@ bool console::fill_from_terminal() {
       in_ended_ = true;
       return false;
     }
-    const platform::raw_terminal::keys got = terminal.read_keys(keys_);
+    const terminal_session::keys_read got = terminal.read_keys(keys_);
     if (got.failed) throw input_failed{};
     if (got.ended) {
       in_ended_ = true;
@@ -107,7 +111,7 @@ bool console::fill_from_terminal() {
     keys_pos_ = 0;
     keys_len_ = got.count;
     if (got.redraw) {
-      editor_->resize(platform::terminal_width(in_fd_), screen);
+      editor_->resize(terminal.width(), screen);
       editor_->draw(screen);
     }
   }
@@ -287,7 +291,7 @@ void console::note_row(std::string_view written) {
 
 void console::flush() {
   if (editor_) note_row({out_.data(), out_len_});
-  if (before_wait_ && out_len_ > 0) before_wait_->before_output();
+  if (watcher_ && out_len_ > 0) watcher_->before_writing();
   const bool written = write_out({out_.data(), out_len_});
   out_len_ = 0;  // what could not be shown is gone; don't try it again on the way out
   if (!written) throw output_failed{};

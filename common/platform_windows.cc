@@ -13,6 +13,7 @@
 
 #include "gbk.h"
 #include "platform.h"
+#include "signals.h"
 
 namespace platform {
 namespace {
@@ -69,53 +70,6 @@ void keep_standard_streams_open() {
   for (int fd = 0; fd <= 2; ++fd) ::_setmode(fd, _O_BINARY);
 }
 
-// The console's code pages as we found them; 0 where we changed nothing.
-UINT found_input_code_page = 0;
-UINT found_output_code_page = 0;
-
-void restore_code_pages() {
-  if (found_input_code_page != 0) ::SetConsoleCP(found_input_code_page);
-  if (found_output_code_page != 0) ::SetConsoleOutputCP(found_output_code_page);
-}
-
-// Held by an append run from its write to the end of the run, and taken for good by a
-// console event (Ctrl-C, Ctrl-Break, a closed window) before it lets the process end: the
-// end comes before or after an append, never inside it.
-SRWLOCK append_guard = SRWLOCK_INIT;
-
-// Console events that asked the program to end while a record waited for the data file
-// (the program then ends by itself, after filing what it can), and whether one waits.
-volatile LONG closing_caught = 0;
-volatile LONG record_waits = 0;
-
-// Ctrl-C, Ctrl-Break or a closed window end the process without running atexit; the console
-// outlives us and must not be left speaking GBK to the next program. FALSE: the default
-// handling (ending the process) goes on. While a record waits for the data file, Ctrl-C and
-// Ctrl-Break are only noted: the read they abort reports the end of input.
-BOOL WINAPI on_console_event(DWORD event) {
-  if (record_waits != 0 && (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)) {
-    ::InterlockedIncrement(&closing_caught);
-    return TRUE;
-  }
-  ::AcquireSRWLockExclusive(&append_guard);
-  restore_code_pages();
-  return FALSE;
-}
-
-// A console shows bytes in its own code page, which is rarely 936 outside China. The
-// dialogue's bytes are GBK, so the console is told so for as long as we run.
-void speak_gbk_on_console() {
-  if (is_console(handle_of(0)) && ::GetConsoleCP() != gbk_code_page) {
-    found_input_code_page = ::GetConsoleCP();
-    ::SetConsoleCP(gbk_code_page);
-  }
-  if (is_console(handle_of(1)) && ::GetConsoleOutputCP() != gbk_code_page) {
-    found_output_code_page = ::GetConsoleOutputCP();
-    ::SetConsoleOutputCP(gbk_code_page);
-  }
-  if (found_input_code_page != 0 || found_output_code_page != 0) std::atexit(restore_code_pages);
-}
-
 // A console hands over a typed line ending in CR LF; the CR must not reach a field. A line
 // that starts with Ctrl-Z is how a console clerk ends the input. One byte of room is kept
 // in case the line is longer than a read and its CR comes last.
@@ -126,7 +80,7 @@ std::ptrdiff_t read_typed(HANDLE h, std::span<char> into) {
   // so the read goes on rather than report an input error meanwhile.
   while (!::ReadFile(h, into.data(), static_cast<DWORD>(want), &got, nullptr)) {
     if (::GetLastError() != ERROR_OPERATION_ABORTED) return -1;
-    if (closing_caught != 0) return 0;  // the program ends, filing what waits
+    if (signals::ending_caught() != 0) return 0;  // the program ends, filing what waits
   }
   if (got == 0 || into[0] == '\x1a') return 0;
   if (into[got - 1] == '\r' && got < into.size()) {
@@ -191,75 +145,10 @@ OVERLAPPED lock_place() {
   return at;
 }
 
-enum class lock_state { held, unsupported, busy, failed };
-
 // Only these say the file system keeps no locks; any other error is a fault of its own.
 bool no_locks_here(DWORD error) {
   return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
          error == ERROR_CALL_NOT_IMPLEMENTED;
-}
-
-// The wait stays ours to bound: tries without blocking, the pause between them growing from
-// a millisecond, so a lock taken for one run costs its waiter little. Exclusive for appends,
-// shared for readers, who then never see an append half done.
-lock_state take_lock(HANDLE h, DWORD flags, int wait_ms) {
-  const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(wait_ms);
-  const LONG caught_before = closing_caught;
-  DWORD pause_ms = 1;
-  for (;;) {
-    OVERLAPPED at = lock_place();
-    if (::LockFileEx(h, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return lock_state::held;
-    const DWORD error = ::GetLastError();
-    if (no_locks_here(error)) return lock_state::unsupported;
-    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return lock_state::failed;
-    const ULONGLONG now = ::GetTickCount64();
-    if (now >= deadline || closing_caught != caught_before) return lock_state::busy;
-    ::InterlockedExchange(&record_waits, 1);  // from the first wait on, a Ctrl-C is noted
-    ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(pause_ms, deadline - now)));
-    pause_ms = std::min<DWORD>(pause_ms * 2, flags == 0 ? 1 : 50);  // readers keep trying
-  }
-}
-
-void unlock(HANDLE h) {
-  OVERLAPPED at = lock_place();
-  ::UnlockFileEx(h, 0, 1, 0, &at);
-}
-
-std::optional<LONGLONG> size_of(HANDLE h) {
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(h, &size)) return std::nullopt;
-  return size.QuadPart;
-}
-
-bool cut_to(HANDLE h, LONGLONG size) {
-  FILE_END_OF_FILE_INFO end{};
-  end.EndOfFile.QuadPart = size;
-  return ::SetFileInformationByHandle(h, FileEndOfFileInfo, &end, sizeof end) != 0;
-}
-
-// One write at the end of the file (an offset of all ones means the end, wherever it is
-// now); a short or failed one is cut back to the size noted before it. Under the lock
-// nobody else can have appended since; without it, the cut is made only when the file
-// still ends where our part ends, so it never takes another program's bytes. A cut that
-// fails leaves the part behind: broken, and where it is.
-file::append_result write_or_cut_back(HANDLE h, std::string_view bytes, bool locked,
-                                      LONGLONG& whole, LONGLONG& part) {
-  const std::optional<LONGLONG> before = size_of(h);
-  if (!before) return file::append_result::failed;
-  OVERLAPPED at_end{};
-  at_end.Offset = 0xFFFFFFFF;
-  at_end.OffsetHigh = 0xFFFFFFFF;
-  DWORD wrote = 0;
-  if (::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, &at_end) &&
-      wrote == bytes.size())
-    return file::append_result::written;
-  const std::optional<LONGLONG> after = size_of(h);
-  if (after && *after == *before) return file::append_result::failed;
-  if (after && !locked && *after != *before + wrote) return file::append_result::failed;
-  if (after && cut_to(h, *before)) return file::append_result::failed;
-  whole = *before;
-  part = after ? *after - *before : wrote;
-  return file::append_result::broken;
 }
 
 // Other clerks keep reading and appending while we hold the file open.
@@ -273,26 +162,31 @@ HANDLE open_handle(const char* name, DWORD access, DWORD disposition) {
 bool start_up() {
   const bool had_output = has_handle(1);
   keep_standard_streams_open();
-  speak_gbk_on_console();
-  ::SetConsoleCtrlHandler(on_console_event, TRUE);
+  signals::start_up();
   return had_output;
-}
-
-int ending_signals_caught() { return static_cast<int>(closing_caught); }
-
-// A Ctrl-C noted while records waited ends the program as Ctrl-C would have.
-void end_by_caught_signal() {
-  if (closing_caught == 0) return;
-  restore_code_pages();
-  ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 std::int64_t milliseconds_now() { return static_cast<std::int64_t>(::GetTickCount64()); }
 
-void pause_ms(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
+// The wait stays the caller's to bound: LOCKFILE_FAIL_IMMEDIATELY.
+lock_result try_lock(int fd, lock_kind kind) {
+  OVERLAPPED at = lock_place();
+  const DWORD flags = kind == lock_kind::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+  if (::LockFileEx(handle_of(fd), flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+    return lock_result::held;
+  const DWORD error = ::GetLastError();
+  if (no_locks_here(error)) return lock_result::unsupported;
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return lock_result::busy;
+  return lock_result::failed;
+}
+
+void unlock(int fd) {
+  OVERLAPPED at = lock_place();
+  ::UnlockFileEx(handle_of(fd), 0, 1, 0, &at);
+}
 
 std::ptrdiff_t read_some(int fd, std::span<char> into) {
-  if (closing_caught != 0) return 0;  // the program ends, filing what waits
+  if (signals::ending_caught() != 0) return 0;  // the program ends, filing what waits
   HANDLE h = handle_of(fd);
   if (is_console(h)) return read_typed(h, into);
   const auto want = static_cast<DWORD>(std::min(into.size(), largest_io));
@@ -397,64 +291,32 @@ std::optional<file> file::open_for_reading(const char* name) {
 }
 
 file::~file() {
-  end_run();
   if (fd_ >= 0) ::_close(fd_);
 }
 
-file::append_result file::append(std::string_view bytes, int wait_ms) {
-  HANDLE h = handle_of(fd_);
-  if (bytes.size() > largest_io) return append_result::failed;
-  if (broken() && !mend()) return append_result::broken;
-  if (!in_run_) {
-    const lock_state lock = take_lock(h, LOCKFILE_EXCLUSIVE_LOCK, wait_ms);
-    if (lock == lock_state::busy) return append_result::busy;
-    if (lock == lock_state::failed) return append_result::failed;
-    ::AcquireSRWLockExclusive(&append_guard);
-    in_run_ = true;
-    run_locked_ = lock == lock_state::held;
-    run_appends_ = 0;
-    run_began_ = milliseconds_now();
-  }
-  const append_result result =
-      write_or_cut_back(h, bytes, run_locked_, whole_size_, fragment_size_);
-  if (result == append_result::broken) ::InterlockedExchange(&record_waits, 1);
-  if (++run_appends_ >= run_records || result != append_result::written ||
-      milliseconds_now() - run_began_ >= run_ms)
-    end_run();
-  return result;
+// An offset of all ones means the end, wherever it is now. A write that fails part way may
+// still have written some: their count is what it wrote.
+std::ptrdiff_t file::write_at_end(std::string_view bytes) {
+  if (bytes.size() > largest_io) return -1;
+  OVERLAPPED at_end{};
+  at_end.Offset = 0xFFFFFFFF;
+  at_end.OffsetHigh = 0xFFFFFFFF;
+  DWORD wrote = 0;
+  const bool done = ::WriteFile(handle_of(fd_), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                &wrote, &at_end) != 0;
+  return done || wrote > 0 ? static_cast<std::ptrdiff_t>(wrote) : -1;
 }
 
-void file::end_run() {
-  if (!in_run_) return;
-  in_run_ = false;
-  ::ReleaseSRWLockExclusive(&append_guard);
-  if (run_locked_) unlock(handle_of(fd_));
+std::optional<std::int64_t> file::size() const {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(handle_of(fd_), &size)) return std::nullopt;
+  return std::int64_t{size.QuadPart};
 }
 
-void file::end_run_if_long() {
-  if (in_run_ && milliseconds_now() - run_began_ >= run_ms) end_run();
-}
-
-bool file::mend() {
-  if (!broken()) return true;
-  end_run();
-  HANDLE h = handle_of(fd_);
-  const lock_state lock = take_lock(h, LOCKFILE_EXCLUSIVE_LOCK, 0);
-  if (lock == lock_state::busy || lock == lock_state::failed) return false;
-  const std::optional<LONGLONG> size = size_of(h);
-  const bool mended = size && (*size != whole_size_ + fragment_size_ || cut_to(h, whole_size_));
-  if (lock == lock_state::held) unlock(h);
-  if (mended) fragment_size_ = 0;
-  return mended;
-}
-
-std::ptrdiff_t read_whole(int fd, std::span<char> into, bool& raced) {
-  HANDLE h = handle_of(fd);
-  const lock_state lock = take_lock(h, 0, raced ? 0 : file::append_wait_ms);
-  if (lock == lock_state::busy || lock == lock_state::failed) raced = true;
-  const std::ptrdiff_t n = read_some(fd, into);
-  if (lock == lock_state::held) unlock(h);
-  return n;
+bool file::cut_to(std::int64_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = size;
+  return ::SetFileInformationByHandle(handle_of(fd_), FileEndOfFileInfo, &end, sizeof end) != 0;
 }
 
 bool file::sync() { return ::FlushFileBuffers(handle_of(fd_)) != 0; }
@@ -463,14 +325,7 @@ bool file::sync() { return ::FlushFileBuffers(handle_of(fd_)) != 0; }
 // journal: nothing is left to flush for the folder.
 bool file::sync_directory_of(const char*) { return true; }
 
-// A Windows console edits a typed line itself, by whole characters of its code page, before
-// the program sees any of it: there is no terminal for the program to edit lines on, and
-// the rest of the terminal section is never called.
-std::optional<editing_chars> editing_terminal(int) { return std::nullopt; }
-
-std::size_t terminal_width(int) { return 0; }
-
-// The console is set to code page 936 for as long as we run and draws GBK itself.
+// The console is set to code page 936 by the terminal session and draws GBK itself.
 encoding stream_encoding(int) { return encoding::gbk; }
 
 bool utf8_char_to_gbk(std::string_view utf8, std::string& gbk) {
@@ -491,15 +346,5 @@ bool utf8_char_to_gbk(std::string_view utf8, std::string& gbk) {
 
 // The console gives a double-byte character two cells, ASCII one.
 std::size_t char_columns(std::string_view gbk_char, encoding) { return gbk_char.size(); }
-
-raw_terminal::raw_terminal(int fd, int) : fd_(fd), echo_fd_(fd) {}
-
-raw_terminal::~raw_terminal() {}  // nothing to put back: the console was never changed
-
-// Never called; should it be, what the console hands over stands for the keys.
-raw_terminal::keys raw_terminal::read_keys(std::span<char> into) {
-  const std::ptrdiff_t n = read_some(fd_, into);
-  return {.count = n > 0 ? static_cast<std::size_t>(n) : 0, .ended = n == 0, .failed = n < 0};
-}
 
 }  // namespace platform

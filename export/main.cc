@@ -100,8 +100,8 @@ struct rows_put {
 
 // Every line gives its row, or is named on standard error; the rows go on after it either
 // way.
-rows_put put_rows(int fd, std::string_view name, csv_row& row, console& out) {
-  line_reader lines(fd);
+rows_put put_rows(int fd, bool in_turns, std::string_view name, csv_row& row, console& out) {
+  line_reader lines(fd, in_turns);
   bool as_written = true;
   std::uint64_t number = 0;
   while (const std::optional<line_reader::line> line = lines.next()) {
@@ -128,7 +128,7 @@ int export_file(const command_line& cl, console& out) {
   if (cl.bom) out.put(utf8_bom);
   static_assert(csv_header.size() <= csv_row::max_line);
   out.put(row.line(csv_header));
-  const rows_put put = put_rows(from_stdin ? 0 : data->fd(), name, row, out);
+  const rows_put put = put_rows(from_stdin ? 0 : data->fd(), !from_stdin, name, row, out);
   out.flush();
   int status = put.as_written ? status_done : status_failed;
   if (put.raced) {
@@ -148,9 +148,11 @@ int export_file(const command_line& cl, console& out) {
 
 }  // namespace
 
+// A plain console, never a terminal session: the CSV goes out as the bytes it is, to a
+// terminal too, and standard input (for FILE -) is read as the terminal hands it over.
 int main(int argc, char** argv) {
   platform::start_up();
-  static console out(/*in_fd=*/0, /*out_fd=*/1);
+  console out(/*in_fd=*/0, /*out_fd=*/1);
   try {
     command_line cl;
     if (const std::optional<int> status = parse(argc, argv, cl, out)) {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "terminal.h"
 
 namespace {
 
@@ -231,8 +232,8 @@ TEST(Console, LargeOutput) {
   EXPECT_EQ(f.screen(), "ab" + big);
 }
 
-// At a UTF-8 terminal the output is converted, and a character whose lead byte ends the
-// output buffer and whose trail byte begins the next flush still arrives whole.
+// At a UTF-8 terminal the session says so and the output is converted, and a character whose lead
+// byte ends the output buffer and whose trail byte begins the next flush still arrives whole.
 TEST(ConsoleAtAUtf8Terminal, KeepsACharacterWholeAcrossTwoFlushes) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   int master = -1, slave = -1;
@@ -251,7 +252,8 @@ TEST(ConsoleAtAUtf8Terminal, KeepsACharacterWholeAcrossTwoFlushes) {
   });
   {
     const int in = memfd_create("in", 0);
-    console con(in, slave);
+    terminal_session terminal(in, slave);
+    console con(in, slave, terminal);
     con.put(std::string((1 << 16) - 1, 'a'));  // the buffer's last byte is 张's lead byte
     con.put(gbk("张三"));
     con.flush();

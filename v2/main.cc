@@ -1,8 +1,8 @@
 // staff_v2, the second edition of the staff register.
 #include "ask.h"
 #include "choices.h"
-#include "data_file.h"
 #include "display.h"
+#include "filing.h"
 #include "program.h"
 #include "staff_v2.h"
 #include "v2_texts.h"
@@ -13,10 +13,10 @@ namespace {
 // loaded from the data file.
 staff_register reg;
 
-void dialogue(console& con) {
+void dialogue(console& con, filing& filer) {
   for (;;) {
     switch (ask_int(con, menu)) {
-      case 1: staff_new(con, reg, ask_int(con, prompt_batch_size)); break;
+      case 1: staff_new(con, reg, ask_int(con, prompt_batch_size), filer); break;
       case 2: staff_look(con, reg.staffs, /*end=*/reg.count, /*start=*/0); break;
       case 3:
         staff_search(con, reg, ask_choice<search_mode>(con, menu_search_mode));
@@ -30,4 +30,8 @@ void dialogue(console& con) {
 
 }  // namespace
 
-int main() { return run_dialogue(dialogue, filing::finish); }
+int main() {
+  filing filer;
+  return run_dialogue([&filer](console& con) { dialogue(con, filer); },
+                      [&filer] { return filer.end(); });
+}

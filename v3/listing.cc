@@ -10,8 +10,8 @@
 // of the file waits for the appends of other clerks in progress; one kept past the wait is
 // not waited for, and the clerk is told after the table.
 void staff_show(console& con, staff_register& reg) {
-  const std::optional<data_file> ptr1 = data_file::open_for_reading();
-  if (!ptr1) cannot_open_file(con, 1);
+  const std::optional<platform::file> ptr1 = open_data_file_for_reading();
+  if (!ptr1) cannot_open_file(con);
   record_reader reader(ptr1->fd());
   con.put(listing_header);
   staff_info beyond{};

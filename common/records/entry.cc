@@ -23,7 +23,8 @@ void enter_fields(console& con, staff_info& slot) {
 namespace {
 
 // One batch; false when the register filled up and entry must end at once.
-bool enter_batch(console& con, staff_register& reg, std::int32_t n, record_form form) {
+bool enter_batch(console& con, staff_register& reg, std::int32_t n, record_form form,
+                 filing& filer) {
   for (std::int32_t i = 0; i < n; ++i) {
     if (reg.count == max_staffs) {
       con.put(msg_register_full);
@@ -32,7 +33,7 @@ bool enter_batch(console& con, staff_register& reg, std::int32_t n, record_form 
     staff_info& slot = reg.staffs[static_cast<std::size_t>(reg.count)];
     enter_fields(con, slot);
     ++reg.count;  // held from here on, before it reaches the file
-    filing::file(con, form(slot), slot.number);
+    filer.file(form(slot), slot.number);
   }
   return true;
 }
@@ -41,12 +42,12 @@ bool enter_batch(console& con, staff_register& reg, std::int32_t n, record_form 
 // only while records wait for it), on every way out.
 class entry_filing {
  public:
-  explicit entry_filing(console& con) : con_(con) {
-    if (!filing::open(con)) cannot_open_file(con, 0);
+  entry_filing(console& con, filing& filer) : filer_(filer) {
+    if (!filer.begin_entry(con)) cannot_open_file(con);
   }
   ~entry_filing() {
     try {
-      filing::close(con_);
+      filer_.end_entry();
     } catch (const output_failed&) {
     }
   }
@@ -54,17 +55,17 @@ class entry_filing {
   entry_filing& operator=(const entry_filing&) = delete;
 
  private:
-  console& con_;
+  filing& filer_;
 };
 
 }  // namespace
 
 void enter_batches(console& con, staff_register& reg, std::int32_t n,
-                   std::string_view prompt_continue, record_form form) {
+                   std::string_view prompt_continue, record_form form, filing& filer) {
   {
-    const entry_filing ptr1(con);
+    const entry_filing ptr1(con, filer);
     char go_on = 'e';
-    while (go_on == 'e' && enter_batch(con, reg, n, form)) {
+    while (go_on == 'e' && enter_batch(con, reg, n, form, filer)) {
       con.put(prompt_continue);
       con.discard_line();  // the rest of the telephone number's line
       go_on = con.read_char();

@@ -9,6 +9,7 @@
 #include "number_text.h"
 #include "numeral.h"
 #include "platform.h"
+#include "whole_read.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void record_reader::read_ahead(std::size_t n) {
   std::memmove(buffer_.data(), next_, have);
   begin_ = next_ = buffer_.data();
   while (have < n) {
-    const std::ptrdiff_t got = platform::read_whole(fd_, std::span(buffer_).subspan(have), raced_);
+    const std::ptrdiff_t got = read_whole(fd_, std::span(buffer_).subspan(have), raced_);
     if (got <= 0) {
       failed_ = got < 0;
       fd_ = -1;

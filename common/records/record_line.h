@@ -78,8 +78,7 @@ class column_line {
   }
 
  private:
-  static constexpr std::size_t int_room = 11;  // "-2147483648"
-  static constexpr std::size_t fill = 32;      // more than any column is wide
+  static constexpr std::size_t fill = 32;  // more than any column is wide
 
   // Of the copy bytes taken from value, the first size are the value.
   void place(std::size_t width, align a, const char* value, std::size_t copy, std::size_t size) {
