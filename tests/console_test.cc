@@ -27,7 +27,10 @@ class fixture {
     EXPECT_EQ(write(in_, input.data(), input.size()), static_cast<ssize_t>(input.size()));
     lseek(in_, 0, SEEK_SET);
   }
-  ~fixture() { close(in_), close(out_); }
+  ~fixture() {
+    close(in_);
+    close(out_);
+  }
   console& con() { return con_; }
 
   // Everything not read yet.
@@ -260,7 +263,8 @@ TEST(ConsoleAtAUtf8Terminal, KeepsACharacterWholeAcrossTwoFlushes) {
     close(in);
   }
   reader.join();
-  close(slave), close(master);
+  close(slave);
+  close(master);
   std::setlocale(LC_CTYPE, "C");
   EXPECT_EQ(shown.size(), expected.size());
   EXPECT_TRUE(shown == expected) << shown.substr(shown.size() > 20 ? shown.size() - 20 : 0);

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "eventually.h"
 #include "harness.h"
 #include "launcher.h"
 #include "platform.h"
@@ -35,16 +36,6 @@ bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
-// Waits, a bounded while, until the condition holds.
-template <typename condition>
-bool eventually(condition holds) {
-  for (int i = 0; i < 10000; ++i) {
-    if (holds()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
 }
 
 // The line editor and the terminal's settings are the POSIX programs' own.
@@ -581,7 +572,7 @@ TEST_P(BusyTerminal, AnInterruptWhileARecordWaitsFilesItFirst) {
   {
     const int lock_fd = locked_data_file(dir.path());
     ASSERT_GE(lock_fd, 0);
-    clerk_terminal t(dir.path(), GetParam());
+    clerk_terminal t(dir.path(), GetParam(), screen_kind::terminal, {short_lock_wait});
     for (const auto& [prompt, keys] : first_record("1\n"))
       ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
     ASSERT_TRUE(t.shows("等文件空出后自动写入")) << t.screen();
