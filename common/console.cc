@@ -135,6 +135,15 @@ int console::nextc() {
   return c;
 }
 
+// The LF of a CR LF whose CR drop_char took is looked for only now, when a read wants what
+// follows anyway: a CR that is the last byte to have arrived must not keep the next question
+// from being shown while the program waits to see whether an LF follows it.
+void console::finish_line_end() {
+  if (!after_cr_) return;
+  after_cr_ = false;
+  if (peekc() == '\n') ++in_pos_;
+}
+
 void console::skip_space() {
   int c;
   while (is_space(c = peekc())) ++in_pos_;
@@ -142,6 +151,7 @@ void console::skip_space() {
 }
 
 read_status console::read_int(std::int32_t& value) {
+  finish_line_end();
   skip_space();
   int c = peekc();
   const bool negative = c == '-';
@@ -163,6 +173,7 @@ read_status console::read_int(std::int32_t& value) {
 }
 
 read_status console::read_wage(double& value) {
+  finish_line_end();
   skip_space();
   std::array<char, max_numeral> numeral;
   std::size_t n = 0;
@@ -210,11 +221,22 @@ read_status console::read_wage(double& value) {
 }
 
 read_status console::read_line(std::span<char> field) {
+  finish_line_end();
   if (peekc() < 0) throw end_of_input{};
   const std::size_t room = field.size() - 1;
   std::size_t n = 0;
   bool overlong = false;
   bool nul = false;
+  auto keep = [&](const char* bytes, std::size_t len) {
+    if (std::memchr(bytes, '\0', len)) nul = true;
+    const std::size_t kept = std::min(len, room - n);
+    std::memcpy(field.data() + n, bytes, kept);
+    n += kept;
+    if (kept < len) overlong = true;
+  };
+  // A CR that ends what has arrived so far is held until the next byte tells whether it
+  // begins the line end; until then it takes no room in the field.
+  bool held_cr = false;
   // Scan the buffer a chunk at a time: a line of any length costs time linear in its size
   // and no memory beyond the field.
   for (;;) {
@@ -224,17 +246,21 @@ read_status console::read_line(std::span<char> field) {
     const void* eol = std::memchr(start, '\n', avail);
     const std::size_t len =
         eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - start) : avail;
-    if (std::memchr(start, '\0', len)) nul = true;
-    const std::size_t keep = std::min(len, room - n);
-    std::memcpy(field.data() + n, start, keep);
-    n += keep;
-    if (keep < len) overlong = true;
+    if (held_cr && !(eol && len == 0)) keep("\r", 1);
+    held_cr = false;
+    std::size_t text = len;
+    if (text > 0 && start[text - 1] == '\r') {
+      --text;
+      held_cr = !eol;
+    }
+    keep(start, text);
     in_pos_ += len;
     if (eol) {
       ++in_pos_;
       break;
     }
   }
+  if (held_cr) keep("\r", 1);  // the input ended after it: no line end
   field[n] = '\0';
   if (nul) return read_status::has_nul;
   if (overlong) return read_status::too_long;
@@ -242,10 +268,14 @@ read_status console::read_line(std::span<char> field) {
 }
 
 void console::drop_char() {
-  if (nextc() < 0) throw end_of_input{};
+  finish_line_end();
+  const int c = nextc();
+  if (c < 0) throw end_of_input{};
+  after_cr_ = c == '\r';
 }
 
 void console::discard_line() {
+  finish_line_end();
   for (;;) {
     if (in_pos_ == in_len_ && !flush_and_read()) return;
     const char* start = in_.data() + in_pos_;
@@ -259,6 +289,7 @@ void console::discard_line() {
 }
 
 char console::read_char() {
+  finish_line_end();
   const int c = nextc();
   if (c < 0) throw end_of_input{};
   return static_cast<char>(c);

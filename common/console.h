@@ -76,8 +76,11 @@ class console {
   // Line input: the rest of the current line, its line end consumed and not stored. Stores
   // at most field.size() - 1 bytes and a terminating zero; a longer line is consumed whole
   // and reported as too_long.
+  //
+  // A line end is LF or CR LF, the one an answer file made on Windows has; a CR anywhere
+  // else, the last byte of the input included, is a byte like any other.
   read_status read_line(std::span<char> field);
-  // Reads and discards exactly one byte, whatever it is.
+  // Reads and discards exactly one character, whatever it is: one byte, or a whole CR LF.
   void drop_char();
   // Discards the rest of the current line, its line end included, and nothing more. Stops
   // quietly at end of input: the next read reports it.
@@ -106,6 +109,7 @@ class console {
   int peekc();  // the next byte, or -1 at end of input; may wait for input
   int nextc();
   void skip_space();
+  void finish_line_end();
   bool flush_and_read();  // false at end of input
   bool fill_from_terminal();
   void note_row(std::string_view written);
@@ -124,6 +128,9 @@ class console {
   std::size_t in_pos_ = 0;
   std::size_t in_len_ = 0;
   bool in_ended_ = false;
+  // drop_char took a CR: an LF right after it is the rest of that line end, and the next
+  // read takes it first.
+  bool after_cr_ = false;
   std::array<char, 1 << 16> out_{};
   std::size_t out_len_ = 0;
   wait_watcher* watcher_ = nullptr;

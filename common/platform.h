@@ -76,6 +76,9 @@ class file {
   static std::optional<file> open_for_update(const char* name);
   // Opens an existing file for reading; never creates one.
   static std::optional<file> open_for_reading(const char* name);
+  // True for a file of its own bytes on a disk; false for a device, however it is reached
+  // (a link to /dev/zero, say), whose reading may never end.
+  bool regular() const;
 
   file(file&& other) noexcept : fd_(other.fd_), created_(other.created_) { other.fd_ = -1; }
   file& operator=(file&&) = delete;

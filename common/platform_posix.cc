@@ -258,6 +258,11 @@ std::optional<file> file::open_for_reading(const char* name) {
   return file(fd, false);
 }
 
+bool file::regular() const {
+  struct stat st;
+  return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 file::~file() {
   if (fd_ >= 0) ::close(fd_);
 }

@@ -290,6 +290,10 @@ std::optional<file> file::open_for_reading(const char* name) {
   return file(fd, false);
 }
 
+// Only a disk file is opened at all (keep_if_usable); asked again all the same, so that the
+// answer never rests on that.
+bool file::regular() const { return ::GetFileType(handle_of(fd_)) == FILE_TYPE_DISK; }
+
 file::~file() {
   if (fd_ >= 0) ::_close(fd_);
 }

@@ -120,7 +120,8 @@ int export_file(const command_line& cl, console& out) {
   const std::string_view name = from_stdin ? stdin_name : std::string_view(cl.file);
   const std::optional<platform::file> data =
       from_stdin ? std::nullopt : platform::file::open_for_reading(cl.file.c_str());
-  if (!from_stdin && !data) {
+  // A device named as FILE (a link to /dev/zero, say) could be read for ever.
+  if (!from_stdin && (!data || !data->regular())) {
     complain({name, msg_cannot_open});
     return status_failed;
   }

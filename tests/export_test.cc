@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -270,6 +271,64 @@ const export_case export_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Export, StaffExport, testing::ValuesIn(export_cases),
                          [](const auto& p) { return p.param.name; });
+
+// ---- What is no file: a device or a named pipe is refused at once, standard input is not ----
+
+struct no_file_case {
+  std::string name;
+  std::vector<std::string> args;
+  std::function<void(const std::filesystem::path& work)> setup;
+  std::string file_named = "tarvik.txt";  // in the message
+};
+
+void PrintTo(const no_file_case& c, std::ostream* os) { *os << c.name; }
+
+std::function<void(const std::filesystem::path&)> link_to(const char* target) {
+  return [target](const std::filesystem::path& work) {
+    std::filesystem::create_symlink(target, work / "tarvik.txt");
+  };
+}
+
+std::function<void(const std::filesystem::path&)> named_pipe(const char* name) {
+  return [name](const std::filesystem::path& work) {
+    ASSERT_EQ(::mkfifo((work / name).c_str(), 0666), 0);
+  };
+}
+
+// A device never ends (/dev/zero, /dev/urandom) or holds nothing (/dev/null), and a named
+// pipe waits for a writer: none of them is a data file.
+const no_file_case no_file_cases[] = {
+    {"LinkToDevZero", {}, link_to("/dev/zero")},
+    {"LinkToDevUrandom", {}, link_to("/dev/urandom")},
+    {"LinkToDevNull", {}, link_to("/dev/null")},
+    {"DevZeroNamedAsFile", {"/dev/zero"}, {}, "/dev/zero"},
+    {"NamedPipe", {}, named_pipe("tarvik.txt")},
+    {"NamedPipeNamedAsFile", {"--bom", "queue"}, named_pipe("queue"), "queue"},
+};
+
+class StaffExportNoFile : public testing::TestWithParam<no_file_case> {};
+
+TEST_P(StaffExportNoFile, IsRefused) {
+  const no_file_case& c = GetParam();
+  const run_result r = run(STAFF_EXPORT, "", {.args = c.args, .setup = c.setup});
+  ASSERT_FALSE(r.hung);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(same_bytes(r.screen, ""));
+  EXPECT_EQ(r.errors, "staff_export: " + c.file_named +
+                          ": cannot open (missing, unreadable or not a regular file)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, StaffExportNoFile, testing::ValuesIn(no_file_cases),
+                         [](const auto& p) { return p.param.name; });
+
+// "-" is standard input, and a pipe there is read to its end.
+TEST(StaffExportInput, DashReadsAPipe) {
+  const run_result r = run(STAFF_EXPORT, two_lines, {.input = input_kind::pipe, .args = {"-"}});
+  ASSERT_FALSE(r.hung);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_TRUE(same_bytes(r.screen, header + zhang_row + li_row));
+}
 
 // Standard input a pipe that the test writes while the program reads.
 run_result run_with_piped_input(const std::string& input, const std::vector<std::string>& args) {
