@@ -85,7 +85,7 @@ bool console::flush_and_read() {
 bool console::fill_from_terminal() {
   platform::raw_terminal& terminal = *terminal_;
   std::string screen;
-  editor_->begin(row_, platform::terminal_width(in_fd_), screen);
+  editor_->begin(row_, platform::terminal_width(in_fd_), screen, question_);
   for (;;) {
     std::size_t used = 0;
     const edit_state state = editor_->feed({keys_.data() + keys_pos_, keys_len_ - keys_pos_}, used);

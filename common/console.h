@@ -91,6 +91,13 @@ class console {
   void put_int(std::int64_t value);
   void put_fixed6(double value);
   void flush();
+  // The question the lines read from here on answer, until another is set: at a terminal, Up
+  // and Down recall only what was typed at the same question before. Any text that tells the
+  // questions apart serves (the ask layer gives the prompt); the empty one stands for lines
+  // read at no question in particular. Nothing is kept where there is no terminal.
+  void set_question(std::string_view question) {
+    if (editor_) question_.assign(question);
+  }
   // Runs hook before every wait for input until it is set to another or nullptr.
   void set_before_wait(before_wait* hook) { before_wait_ = hook; }
 
@@ -128,4 +135,5 @@ class console {
   std::size_t keys_pos_ = 0;
   std::size_t keys_len_ = 0;
   std::string row_;
+  std::string question_;
 };

@@ -253,7 +253,7 @@ const keys_case keys_cases[] = {
     {"HomeAndEnd", "三" + home + "张" + end + "丰\n", "张三丰"},
     {"DeleteUnderTheCursor", "张王三" + home + right + del + "\n", "张三"},
     {"ArrowsNeverEnterTheField", "张三" + right + left + right + "\x1b[5~\n", "张三"},
-    {"UpRecallsAnEarlierAnswer", up + "\n", "1001"},
+    {"UpRecallsNothingTypedAtAnotherQuestion", up + "张三\n", "张三"},
     {"EndOfInputKeyInALineDoesNothing", "张\x04三\n", "张三"},
     {"ATitleStringNeverEntersTheField", "张\x1b]0;标题\x07\x1b]2;x\x1b\\三\n", "张三"},
     {"DeviceAndApplicationStringsNeverEnterTheField", "张\x1bPq#0\x1b\\\x1b_a\x07\x1b^b\x07三\n",
@@ -617,6 +617,45 @@ TEST_P(BusyTerminal, ARecordPastedWithCrLfFilesEveryField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BusyTerminal, testing::Values(speaks::gbk, speaks::utf8),
+                         [](const auto& p) { return std::string(encoding_name(p.param)); });
+
+// ---- Up and Down ----
+
+// Up at a question recalls what was typed at that question before: the second record's name
+// and address are the first one's, the menu choice is the menu's, and the file holds what the
+// same answers typed out in full give through a pipe.
+class HistoryTerminal : public testing::TestWithParam<speaks> {};
+
+TEST_P(HistoryTerminal, UpRecallsTheAnswerToTheSameQuestion) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
+  const std::pair<std::string, std::string> second_batch[] = {
+      {"1001主菜单:", up + "\n"},  // 1, not the o nor the telephone number typed since
+      {"请输入输入职工个数:", up + "\n"}, {"请输入职工号：", "1002\n"},
+      {"请输入姓名：", up + "\n"},  // 张三, not the staff number just typed
+      {"请输入性别：", up + "\n"},        {"请输入年龄：", "31\n"},
+      {"请输入学历：", up + "\n"},        {"请输入工资：", up + "\n"},
+      {"请输入地址：", up + "\n"},        {"请输入电话：", "12345679\n"},
+      {"结束请按：o", up + "\n"},         {"1001主菜单:", "0\n"},
+  };
+  const run_result piped =
+      run(STAFF_V3, gbk("1\n1\n1001\n张三\n男\n30\n本科\n3000\n北京\n12345678\no\n"
+                        "1\n1\n1002\n张三\n男\n31\n本科\n3000\n北京\n12345679\no\n0\n"));
+  ASSERT_EQ(piped.status, 0);
+  ASSERT_TRUE(piped.file.has_value());
+  work_dir dir("staff-editor");
+  {
+    clerk_terminal t(dir.path(), GetParam());
+    for (const auto& [prompt, keys] : first_record("1\n"))
+      ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
+    ASSERT_TRUE(t.answer("结束请按：o", "o\n")) << t.screen();
+    for (const auto& [prompt, keys] : second_batch)
+      ASSERT_TRUE(t.answer(prompt, keys)) << "never saw " << prompt << "; screen:\n" << t.screen();
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), *piped.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HistoryTerminal, testing::Values(speaks::gbk, speaks::utf8),
                          [](const auto& p) { return std::string(encoding_name(p.param)); });
 
 // ---- A terminal that standard input has read-only ----
