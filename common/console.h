@@ -88,6 +88,11 @@ class console {
     std::memcpy(out_.data() + out_len_, bytes.data(), bytes.size());
     out_len_ += bytes.size();
   }
+  // How the screen counts the columns of a GBK text, for what must line up there: null where
+  // every byte is a column (a GBK terminal, the Windows console, a pipe, a file), and at a
+  // UTF-8 terminal what counts them as the terminal shows the characters.
+  using text_columns = std::size_t (*)(std::string_view gbk);
+  text_columns screen_columns() const;
   void put_int(std::int64_t value);
   void put_fixed6(double value);
   void flush();
