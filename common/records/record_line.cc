@@ -36,11 +36,13 @@ static_assert([] {
 
 // A text's columns counted as its bytes: the data file's count, and the screen's at a GBK
 // terminal, in a pipe or in a file.
-struct bytes_of_text {};
+struct bytes_of_text {
+  std::size_t operator()(std::string_view text) const { return text.size(); }
+};
 
 // A text that takes fewer columns than bytes is given as many more bytes of fill.
 template <class Measure>
-column_line columns(const staff_info& r, align a, [[maybe_unused]] Measure columns_of) {
+column_line columns(const staff_info& r, align a, Measure columns_of) {
   column_line line;
   // Inlined by force, as the eight puts were when written out: otherwise each field can become
   // a call that looks its width up.
