@@ -102,8 +102,9 @@ class column_line {
   }
 
   // The record's columns at their widths, or their values' longest where that is more (a
-  // text is, by as much as its bytes, only where the screen shows it in fewer columns than
-  // bytes), then the line end and what the last column's copies may write past it.
+  // text's bytes never are, but where the screen shows it in fewer columns than bytes it gets
+  // as many more of fill, up to its field's size), then the line end and what the last
+  // column's copies may write past it.
   static constexpr std::size_t longest_line = [] {
     std::size_t n = 1 + fill;
     for (const record_column& c : record_columns) {
