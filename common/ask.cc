@@ -4,6 +4,7 @@
 #include <cstring>
 
 std::int32_t ask_int(console& con, std::string_view prompt) {
+  const asking asked(con, prompt);
   for (;;) {
     con.put(prompt);
     std::int32_t value = 0;
@@ -15,6 +16,7 @@ std::int32_t ask_int(console& con, std::string_view prompt) {
 }
 
 double ask_wage(console& con, std::string_view prompt) {
+  const asking asked(con, prompt);
   for (;;) {
     con.put(prompt);
     double value = 0;
@@ -29,6 +31,7 @@ double ask_wage(console& con, std::string_view prompt) {
 
 void ask_text(console& con, std::string_view prompt, std::span<char> field,
               std::string_view complaint_too_long) {
+  const asking asked(con, prompt);
   for (;;) {
     con.put(prompt);
     const read_status status = con.read_line(field);

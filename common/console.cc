@@ -26,6 +26,20 @@ std::size_t utf8_columns(std::string_view ch) {
   return platform::char_columns(ch, platform::encoding::utf8);
 }
 
+// A byte that cannot begin a character with the one after it is shown as one mark of its
+// own, as the conversion to UTF-8 shows it.
+std::size_t utf8_text_columns(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const bool pair = i + 1 < text.size() && gbk::is_lead(static_cast<unsigned char>(text[i])) &&
+                      gbk::is_trail(static_cast<unsigned char>(text[i + 1]));
+    const std::size_t size = pair ? 2 : 1;
+    n += utf8_columns(text.substr(i, size));
+    i += size;
+  }
+  return n;
+}
+
 terminal_text text_at(platform::encoding e) {
   if (e == platform::encoding::utf8) return {platform::utf8_char_to_gbk, utf8_columns};
   return {nullptr, gbk_columns};
@@ -89,7 +103,7 @@ bool console::flush_and_read() {
 bool console::fill_from_terminal() {
   terminal_session& terminal = *terminal_;
   std::string screen;
-  editor_->begin(row_, terminal.width(), screen);
+  editor_->begin(row_, terminal.width(), screen, question_);
   for (;;) {
     std::size_t used = 0;
     const edit_state state = editor_->feed({keys_.data() + keys_pos_, keys_len_ - keys_pos_}, used);
@@ -305,6 +319,10 @@ void console::put_overflowing(std::string_view bytes) {
   }
   std::memcpy(out_.data() + out_len_, bytes.data(), bytes.size());
   out_len_ += bytes.size();
+}
+
+console::text_columns console::screen_columns() const {
+  return out_utf8_ ? utf8_text_columns : nullptr;
 }
 
 void console::put_int(std::int64_t value) { put(int_text(value).view()); }

@@ -98,12 +98,24 @@ class console {
     std::memcpy(out_.data() + out_len_, bytes.data(), bytes.size());
     out_len_ += bytes.size();
   }
+  // How the screen counts the columns of a GBK text, for what must line up there: null where
+  // every byte is a column (a GBK terminal, the Windows console, a pipe, a file), and at a
+  // UTF-8 terminal what counts them as the terminal shows the characters.
+  using text_columns = std::size_t (*)(std::string_view gbk);
+  text_columns screen_columns() const;
   void put_int(std::int64_t value);
   void put_fixed6(double value);
   void flush();
   // Tells the watcher of every wait, read and write from now on, until another is set or
   // nullptr.
   void watch(wait_watcher* watcher) { watcher_ = watcher; }
+  // The question the lines read from here on answer, until another is set: at a terminal, Up
+  // and Down recall only what was typed at the same question before. Any text that tells the
+  // questions apart serves (the ask layer gives the prompt); the empty one stands for lines
+  // read at no question in particular. Nothing is kept where there is no terminal.
+  void set_question(std::string_view question) {
+    if (editor_) question_.assign(question);
+  }
 
  private:
   int peekc();  // the next byte, or -1 at end of input; may wait for input
@@ -143,4 +155,5 @@ class console {
   std::size_t keys_pos_ = 0;
   std::size_t keys_len_ = 0;
   std::string row_;
+  std::string question_;
 };

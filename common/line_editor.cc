@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "gbk.h"
 
@@ -21,7 +22,19 @@ void put_number(std::string& screen, std::size_t n) {
 
 }  // namespace
 
-void line_editor::begin(std::string_view prompt, std::size_t width, std::string& screen) {
+void line_editor::begin(std::string_view prompt, std::size_t width, std::string& screen,
+                        std::string_view question) {
+  if (question != question_) {
+    questions_[question_] = std::move(history_);
+    const auto asked = questions_.find(question);
+    if (asked == questions_.end()) {
+      history_.clear();
+    } else {
+      history_ = std::move(asked->second);
+      questions_.erase(asked);
+    }
+    question_.assign(question);
+  }
   line_.clear();
   cursor_ = 0;
   start_ = 0;

@@ -66,6 +66,7 @@ void enter_batches(console& con, staff_register& reg, std::int32_t n,
     const entry_filing ptr1(con, filer);
     char go_on = 'e';
     while (go_on == 'e' && enter_batch(con, reg, n, form, filer)) {
+      const asking asked(con, prompt_continue);
       con.put(prompt_continue);
       con.discard_line();  // the rest of the telephone number's line
       go_on = con.read_char();
