@@ -1,7 +1,15 @@
 #include "ask.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+
+#include "number_text.h"
+
+// The complaints that tell a limit tell the one the console keeps.
+static_assert(says_number(msg_number_too_long, console::max_numeral));
+static_assert(says_number(msg_int_range, std::numeric_limits<std::int32_t>::max()));
 
 std::int32_t ask_int(console& con, std::string_view prompt) {
   const asking asked(con, prompt);

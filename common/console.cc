@@ -13,9 +13,6 @@
 
 namespace {
 
-// No wage needs more characters than this; a longer numeral is refused rather than held.
-constexpr std::size_t max_numeral = 200;
-
 // More than any window is wide: a row this long has the editor start a row of its own.
 constexpr std::size_t max_row = 512;
 
@@ -356,7 +353,7 @@ bool console::write_out(std::string_view bytes) {
     joined += bytes;
     bytes = joined;
   }
-  const std::size_t whole = gbk::complete_prefix(bytes);
+  const std::size_t whole = gbk::size_without_unfinished_lead(bytes);
   out_lead_.assign(bytes.substr(whole));
   out_utf8_bytes_.clear();
   platform::gbk_to_utf8(bytes.substr(0, whole), out_utf8_bytes_);

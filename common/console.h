@@ -71,8 +71,10 @@ class console {
   // digits. What follows the number stays pending.
   read_status read_int(std::int32_t& value);
   // The same for a wage: optional sign, digits, optional point and digits, optional
-  // exponent. Only finite values are accepted.
+  // exponent. Only finite values are accepted. No wage needs more characters than
+  // max_numeral: a longer numeral is refused (too_long) rather than held.
   read_status read_wage(double& value);
+  static constexpr std::size_t max_numeral = 200;
   // Line input: the rest of the current line, its line end consumed and not stored. Stores
   // at most field.size() - 1 bytes and a terminating zero; a longer line is consumed whole
   // and reported as too_long.

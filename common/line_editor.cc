@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "gbk.h"
+#include "utf8.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ int line_editor::decode(unsigned char c) {
 // A byte that cannot go on with a character drops what was gathered and counts on its own.
 void line_editor::decode_utf8(unsigned char c, bool& consumed) {
   if (utf8_size_ != 0) {
-    if ((c & 0xC0) == 0x80) {
+    if (utf8::is_continuation(c)) {
       consumed = true;
       utf8_ += static_cast<char>(c);
       if (utf8_.size() < utf8_size_) return;
@@ -134,10 +135,7 @@ void line_editor::decode_utf8(unsigned char c, bool& consumed) {
   }
   if (c < 0x80) return;
   consumed = true;
-  utf8_size_ = c >= 0xC2 && c <= 0xDF   ? 2
-               : c >= 0xE0 && c <= 0xEF ? 3
-               : c >= 0xF0 && c <= 0xF4 ? 4
-                                        : 0;
+  utf8_size_ = utf8::char_size(c);
   if (utf8_size_ == 0) {
     bell_ = true;  // a byte no UTF-8 character starts with
     return;

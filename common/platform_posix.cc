@@ -19,6 +19,7 @@
 #include "gbk.h"
 #include "platform.h"
 #include "signals.h"
+#include "utf8.h"
 
 namespace platform {
 namespace {
@@ -210,27 +211,11 @@ bool utf8_char_to_gbk(std::string_view utf8, std::string& gbk) {
   return true;
 }
 
-namespace {
-
-// The code point of the UTF-8 character that starts the bytes; -1 when there is none.
-long first_code_point(std::string_view utf8) {
-  if (utf8.empty()) return -1;
-  const auto c = static_cast<unsigned char>(utf8[0]);
-  const std::size_t size = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-  if (size == 0 || size > utf8.size()) return -1;
-  long cp = size == 1 ? c : c & (0x3F >> (size - 1));
-  for (std::size_t i = 1; i < size; ++i)
-    cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-  return cp;
-}
-
-}  // namespace
-
 std::size_t char_columns(std::string_view gbk_char, encoding at) {
   if (gbk_char.size() < 2 || at == encoding::gbk) return gbk_char.size();
   std::string utf8;
   gbk_to_utf8(gbk_char.substr(0, 2), utf8);
-  const long cp = first_code_point(utf8);
+  const long cp = utf8::first_code_point(utf8);
   const int w = cp < 0 ? -1 : ::wcwidth(static_cast<wchar_t>(cp));
   // A character the locale does not know still takes a cell (a replacement mark, say).
   return w < 0 ? 1 : static_cast<std::size_t>(w);

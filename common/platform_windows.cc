@@ -223,7 +223,7 @@ bool write_all(int fd, std::string_view bytes) {
   const bool console = is_console(h);
   while (!bytes.empty()) {
     const std::size_t piece =
-        console ? gbk::whole_prefix(bytes, console_chunk) : std::min(bytes.size(), largest_io);
+        console ? gbk::size_cut_to(bytes, console_chunk) : std::min(bytes.size(), largest_io);
     DWORD wrote = 0;
     if (!::WriteFile(h, bytes.data(), static_cast<DWORD>(piece), &wrote, nullptr)) return false;
     if (wrote == 0) {

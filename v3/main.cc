@@ -15,13 +15,17 @@ staff_register reg;
 
 void dialogue(console& con, filing& filer) {
   for (;;) {
-    switch (ask_int(con, menu)) {
-      case 1: staff_new(con, reg, ask_int(con, prompt_batch_size), filer); break;
-      case 2: staff_look(con, reg.staffs, /*end=*/reg.count, /*start=*/0); break;
-      case 3: staff_search(con, reg, ask_choice<search_mode>(con, menu_search_mode)); break;
-      case 4: staff_DELandMOD(con, reg, ask_choice<action>(con, menu_action)); break;
-      case 5: staff_show(con, reg); break;
-      case 0: return;
+    switch (ask_choice<main_choice>(con, menu)) {
+      case main_choice::enter: staff_new(con, reg, ask_int(con, prompt_batch_size), filer); break;
+      case main_choice::display: staff_look(con, reg.staffs, /*end=*/reg.count, /*start=*/0); break;
+      case main_choice::search:
+        staff_search(con, reg, ask_choice<search_mode>(con, menu_search_mode));
+        break;
+      case main_choice::edit:
+        staff_DELandMOD(con, reg, ask_choice<action>(con, menu_action));
+        break;
+      case main_choice::list_file: staff_show(con, reg); break;
+      case main_choice::quit: return;
       default: break;  // any other choice brings the menu back
     }
   }

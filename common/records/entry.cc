@@ -2,7 +2,10 @@
 
 #include "ask.h"
 #include "data_file.h"
+#include "number_text.h"
 #include "shared_texts.h"
+
+static_assert(says_number(msg_register_full, max_staffs), "the text tells the register's size");
 
 void enter_fields(console& con, staff_info& slot) {
   // The byte dropped after each number is normally its line end, so the text that follows

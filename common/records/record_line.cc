@@ -190,7 +190,7 @@ void record_reader::read_text(std::size_t width, std::array<char, N>& field) {
   while (p != limit && !is_space(*p)) ++p;
   const std::string_view token(next_, static_cast<std::size_t>(p - next_));
   next_ = p;
-  set_field(field, token.substr(0, gbk::whole_prefix(token, N - 1)));
+  set_field(field, token.substr(0, gbk::size_cut_to(token, N - 1)));
 }
 
 int record_reader::read(staff_info& r) {
