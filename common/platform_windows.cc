@@ -463,6 +463,98 @@ bool file::sync() { return ::FlushFileBuffers(handle_of(fd_)) != 0; }
 // journal: nothing is left to flush for the folder.
 bool file::sync_directory_of(const char*) { return true; }
 
+// The temporary file's name is new in its folder: made of the process and a count, and
+// created only when no file has it (CREATE_NEW), so two exports at once never share one.
+// A writer that opens it by its name may do so while we hold it: every sharing is allowed.
+std::optional<new_file> new_file::create_beside(const char* name) {
+  std::string folder;
+  if (name == nullptr || *name == '\0') {
+    std::array<char, MAX_PATH + 1> temp{};
+    const DWORD size = ::GetTempPathA(static_cast<DWORD>(temp.size()), temp.data());
+    if (size == 0 || size > MAX_PATH) return std::nullopt;
+    folder.assign(temp.data(), size);  // ends in a backslash
+  } else {
+    const std::string path = name;
+    const std::size_t end = path.find_last_of("/\\:");
+    if (end != std::string::npos) folder = path.substr(0, end + 1);
+  }
+  static unsigned count = 0;
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string temporary = folder + ".staff_export-" + std::to_string(::GetCurrentProcessId()) +
+                            "-" + std::to_string(++count) + ".tmp";
+    HANDLE h = ::CreateFileA(temporary.c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+      return std::nullopt;
+    }
+    const int fd = keep_if_usable(h, _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+      ::DeleteFileA(temporary.c_str());
+      return std::nullopt;
+    }
+    return new_file(std::move(temporary), fd);
+  }
+  return std::nullopt;
+}
+
+new_file::~new_file() {
+  close();
+  if (!name_.empty()) ::DeleteFileA(name_.c_str());
+}
+
+void new_file::close() {
+  if (fd_ >= 0) ::_close(fd_);
+  fd_ = -1;
+}
+
+// A spreadsheet that has the named file open shares it for reading only: replacing it fails
+// then, and it stays as it was.
+bool new_file::put_in_place(const char* name) {
+  close();
+  // A writer may have written it by its name: it is opened again for the flush.
+  HANDLE h = ::CreateFileA(name_.c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = ::FlushFileBuffers(h) != 0;
+  ::CloseHandle(h);
+  if (!flushed ||
+      ::MoveFileExA(name_.c_str(), name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+    return false;
+  name_.clear();
+  return true;
+}
+
+bool names_open_file(const char* name, int fd) {
+  HANDLE named = ::CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  const bool same = ::GetFileInformationByHandle(named, &a) != 0 &&
+                    ::GetFileInformationByHandle(handle_of(fd), &b) != 0 &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  ::CloseHandle(named);
+  return same;
+}
+
+bool is_terminal(int fd) { return is_console(handle_of(fd)); }
+
+// The library writes through the C runtime's stderr, which is descriptor 2.
+standard_error_muted::standard_error_muted() : saved_(::_dup(2)) {
+  const int null = ::_open("NUL", _O_WRONLY | _O_BINARY);
+  if (saved_ >= 0 && null >= 0) ::_dup2(null, 2);
+  if (null >= 0) ::_close(null);
+}
+
+standard_error_muted::~standard_error_muted() {
+  if (saved_ < 0) return;
+  ::_dup2(saved_, 2);
+  ::_close(saved_);
+}
+
 // A Windows console edits a typed line itself, by whole characters of its code page, before
 // the program sees any of it: there is no terminal for the program to edit lines on, and
 // the rest of the terminal section is never called.
