@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -172,6 +173,11 @@ class new_file {
   // The temporary file's name, for a writer that opens it by its name, and its descriptor,
   // open for writing until close() or put_in_place().
   const std::string& name() const { return name_; }
+  // The same name for a library that opens files by their narrow names through the C
+  // runtime (libxlsxwriter): the bytes as they are where names are bytes; on Windows, the
+  // name in the system's ANSI code page, in which the folder may be spelt by its short name.
+  // Empty when it has no such form.
+  std::string library_name() const;
   int fd() const { return fd_; }
   void close();
   // Puts what was written on the disk, then in place of the named file, which is replaced
@@ -187,6 +193,11 @@ class new_file {
 
 // True when the name is the file open on the descriptor, under this name or another.
 bool names_open_file(const char* name, int fd);
+
+// The program's arguments after its name. The names of files the platform opens are in the
+// same form: the bytes given on POSIX systems; GBK on Windows, taken from the system's wide
+// command line whatever the code page, as the dialogue is GBK there.
+std::vector<std::string> arguments(int argc, char** argv);
 
 // True when the descriptor is a terminal (on Windows, a console).
 bool is_terminal(int fd);

@@ -20,6 +20,7 @@
 #include <cwchar>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "gbk.h"
 #include "platform.h"
@@ -560,6 +561,8 @@ new_file::~new_file() {
   if (!name_.empty()) ::unlink(name_.c_str());
 }
 
+std::string new_file::library_name() const { return name_; }
+
 void new_file::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -582,6 +585,10 @@ bool names_open_file(const char* name, int fd) {
   struct stat named, open;
   return ::stat(name, &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
          named.st_ino == open.st_ino;
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.h"
 #include "csv_writer.h"
@@ -58,10 +59,10 @@ void complain(std::initializer_list<std::string_view> pieces) {
 // Options may come before or after FILE; "--" ends them, for a file whose name starts with a
 // dash. A lone "-" is standard input, after "--" too (a file of that name is "./-"). Returns the
 // status to end with at once: after --help or --version, or for a command line that cannot be run.
-std::optional<int> parse(int argc, char** argv, command_line& cl, console& out) {
+std::optional<int> parse(const std::vector<std::string>& args, command_line& cl, console& out) {
   bool options = true, have_file = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
     if (options && arg == "--") {
       options = false;
     } else if (options && arg == "--help") {
@@ -79,11 +80,11 @@ std::optional<int> parse(int argc, char** argv, command_line& cl, console& out) 
     } else if (options && arg == "--xlsx") {
       cl.xlsx = true;
     } else if (options && (arg == "-o" || arg == "--output")) {
-      if (i + 1 == argc) {
+      if (i + 1 == args.size()) {
         complain({arg, msg_needs_output});
         return status_usage;
       }
-      cl.output = argv[++i];
+      cl.output = args[++i];
     } else if (options && arg.starts_with("--output=")) {
       cl.output = arg.substr(std::string_view("--output=").size());
     } else if (options && arg.size() > 1 && arg[0] == '-') {
@@ -208,7 +209,7 @@ int export_file(const command_line& cl, console& out) {
   std::unique_ptr<table_writer> writer;
   if (cl.xlsx) {
     temporary->close();  // the library opens it by its name
-    writer = std::make_unique<xlsx_writer>(temporary->name(), sheet_name);
+    writer = std::make_unique<xlsx_writer>(temporary->library_name(), sheet_name);
   } else {
     if (temporary) file_out = std::make_unique<console>(temporary->fd(), temporary->fd());
     writer = std::make_unique<csv_writer>(file_out ? *file_out : out, cl.gbk, cl.guard,
@@ -263,7 +264,7 @@ int main(int argc, char** argv) {
   static console out(/*in_fd=*/0, /*out_fd=*/1);
   try {
     command_line cl;
-    if (const std::optional<int> status = parse(argc, argv, cl, out)) {
+    if (const std::optional<int> status = parse(platform::arguments(argc, argv), cl, out)) {
       out.flush();
       return *status;
     }

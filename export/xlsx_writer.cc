@@ -28,7 +28,7 @@ lxw_workbook* new_workbook(const std::string& path) {
 // The wage format shows what the listing and the CSV show. The library keeps a table of the
 // workbook in memory (and in temporary files) and writes it all when it is closed.
 xlsx_writer::xlsx_writer(const std::string& path, std::string_view sheet_name)
-    : book_(new_workbook(path)) {
+    : book_(path.empty() ? nullptr : new_workbook(path)) {
   if (book_ == nullptr) {
     failed_ = true;
     return;

@@ -19,7 +19,8 @@ struct lxw_format;
 
 class xlsx_writer final : public table_writer {
  public:
-  // The workbook goes to the file named path; the sheet's name is GBK.
+  // The workbook goes to the file named path, as the C runtime takes names (empty: no file
+  // can take it); the sheet's name is GBK.
   xlsx_writer(const std::string& path, std::string_view sheet_name);
   xlsx_writer(const xlsx_writer&) = delete;
   xlsx_writer& operator=(const xlsx_writer&) = delete;

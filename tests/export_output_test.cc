@@ -230,8 +230,9 @@ INSTANTIATE_TEST_SUITE_P(Export, StaffExportCsvFile, testing::ValuesIn(csv_file_
 
 const std::string old_export = "an earlier export\r\n";
 
+// The Windows programs name a file in GBK, as they speak.
 std::string cannot_write(const std::string& name) {
-  return "staff_export: " + name +
+  return "staff_export: " + (windows_programs ? gbk(name) : name) +
          ": cannot be written (is it open in another program?); it was left as it was\n";
 }
 
