@@ -13,6 +13,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -112,6 +114,69 @@ class file {
   file(int fd, bool created) : fd_(fd), created_(created) {}
   int fd_;
   bool created_;
+};
+
+// A file written whole under a name of its own, then put in place of the file it is for in
+// one step: nobody ever sees half of it, and when it cannot be put there that file is left as
+// it was. The temporary file is removed whenever it does not take that place.
+class new_file {
+ public:
+  // Creates an empty temporary file in the directory the named file is in, so that it can be
+  // put there by renaming; with no name, in the system's folder for temporary files, for
+  // output that goes elsewhere in the end. Its own name is ASCII after the directory's.
+  static std::optional<new_file> create_beside(const char* name);
+
+  new_file(new_file&& other) noexcept : name_(std::move(other.name_)), fd_(other.fd_) {
+    other.name_.clear();
+    other.fd_ = -1;
+  }
+  new_file& operator=(new_file&&) = delete;
+  new_file(const new_file&) = delete;
+  ~new_file();
+
+  // The temporary file's name, for a writer that opens it by its name, and its descriptor,
+  // open for writing until close() or put_in_place().
+  const std::string& name() const { return name_; }
+  // The same name for a library that opens files by their narrow names through the C
+  // runtime (libxlsxwriter): the bytes as they are where names are bytes; on Windows, the
+  // name in the system's ANSI code page, in which the folder may be spelt by its short name.
+  // Empty when it has no such form.
+  std::string library_name() const;
+  int fd() const { return fd_; }
+  void close();
+  // Puts what was written on the disk, then in place of the named file, which is replaced
+  // whole. False when that cannot be done (the file is a directory, or open in a program
+  // that does not let it be replaced): the named file is then as it was.
+  bool put_in_place(const char* name);
+
+ private:
+  new_file(std::string name, int fd) : name_(std::move(name)), fd_(fd) {}
+  std::string name_;  // empty once it took its place
+  int fd_;
+};
+
+// True when the name is the file open on the descriptor, under this name or another.
+bool names_open_file(const char* name, int fd);
+
+// The program's arguments after its name. The names of files the platform opens are in the
+// same form: the bytes given on POSIX systems; GBK on Windows, taken from the system's wide
+// command line whatever the code page, as the dialogue is GBK there.
+std::vector<std::string> arguments(int argc, char** argv);
+
+// True when the descriptor is a terminal (on Windows, a console).
+bool is_terminal(int fd);
+
+// For as long as one exists, what is written to standard error goes nowhere: for a library
+// that tells its troubles there in words of its own, which the program tells in its own.
+class standard_error_muted {
+ public:
+  standard_error_muted();
+  standard_error_muted(const standard_error_muted&) = delete;
+  standard_error_muted& operator=(const standard_error_muted&) = delete;
+  ~standard_error_muted();
+
+ private:
+  int saved_;  // standard error as it was, or -1
 };
 
 // A terminal's own editing characters; a zero byte stands for one it has switched off.

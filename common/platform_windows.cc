@@ -2,14 +2,20 @@
 // goes straight to the handle behind one, so the runtime's text mode never sees our bytes.
 #include <fcntl.h>
 #include <io.h>
+// shellapi.h uses the types of windows.h, which must come first.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gbk.h"
 #include "platform.h"
@@ -151,10 +157,109 @@ bool no_locks_here(DWORD error) {
          error == ERROR_CALL_NOT_IMPLEMENTED;
 }
 
+// The wait stays ours to bound: tries without blocking, the pause between them growing from
+// a millisecond, so a lock taken for one run costs its waiter little. Exclusive for appends,
+// shared for readers, who then never see an append half done.
+lock_state take_lock(HANDLE h, DWORD flags, int wait_ms) {
+  const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(wait_ms);
+  const LONG caught_before = closing_caught;
+  DWORD pause_ms = 1;
+  for (;;) {
+    OVERLAPPED at = lock_place();
+    if (::LockFileEx(h, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return lock_state::held;
+    const DWORD error = ::GetLastError();
+    if (no_locks_here(error)) return lock_state::unsupported;
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return lock_state::failed;
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= deadline || closing_caught != caught_before) return lock_state::busy;
+    ::InterlockedExchange(&record_waits, 1);  // from the first wait on, a Ctrl-C is noted
+    ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(pause_ms, deadline - now)));
+    pause_ms = std::min<DWORD>(pause_ms * 2, flags == 0 ? 1 : 50);  // readers keep trying
+  }
+}
+
+void unlock(HANDLE h) {
+  OVERLAPPED at = lock_place();
+  ::UnlockFileEx(h, 0, 1, 0, &at);
+}
+
+std::optional<LONGLONG> size_of(HANDLE h) {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(h, &size)) return std::nullopt;
+  return size.QuadPart;
+}
+
+bool cut_to(HANDLE h, LONGLONG size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = size;
+  return ::SetFileInformationByHandle(h, FileEndOfFileInfo, &end, sizeof end) != 0;
+}
+
+// One write at the end of the file (an offset of all ones means the end, wherever it is
+// now); a short or failed one is cut back to the size noted before it. Under the lock
+// nobody else can have appended since; without it, the cut is made only when the file
+// still ends where our part ends, so it never takes another program's bytes. A cut that
+// fails leaves the part behind: broken, and where it is.
+file::append_result write_or_cut_back(HANDLE h, std::string_view bytes, bool locked,
+                                      LONGLONG& whole, LONGLONG& part) {
+  const std::optional<LONGLONG> before = size_of(h);
+  if (!before) return file::append_result::failed;
+  OVERLAPPED at_end{};
+  at_end.Offset = 0xFFFFFFFF;
+  at_end.OffsetHigh = 0xFFFFFFFF;
+  DWORD wrote = 0;
+  if (::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, &at_end) &&
+      wrote == bytes.size())
+    return file::append_result::written;
+  const std::optional<LONGLONG> after = size_of(h);
+  if (after && *after == *before) return file::append_result::failed;
+  if (after && !locked && *after != *before + wrote) return file::append_result::failed;
+  if (after && cut_to(h, *before)) return file::append_result::failed;
+  whole = *before;
+  part = after ? *after - *before : wrote;
+  return file::append_result::broken;
+}
+
+// File names are GBK, as the program's texts and its command line (arguments()) are, on a
+// system of any code page: they go to the system in their wide form.
+std::wstring wide_name(const char* gbk) {
+  const int size = static_cast<int>(std::strlen(gbk));
+  const int wide_size = ::MultiByteToWideChar(gbk_code_page, 0, gbk, size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(wide_size, 0)), L'\0');
+  if (wide_size > 0) ::MultiByteToWideChar(gbk_code_page, 0, gbk, size, wide.data(), wide_size);
+  return wide;
+}
+
+std::string narrow_name(const std::wstring& wide, UINT code_page) {
+  const int size = static_cast<int>(wide.size());
+  const int narrow_size =
+      ::WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(std::max(narrow_size, 0)), '\0');
+  if (narrow_size > 0)
+    ::WideCharToMultiByte(code_page, 0, wide.data(), size, narrow.data(), narrow_size, nullptr,
+                          nullptr);
+  return narrow;
+}
+
+// The name in the ANSI code page, as the C runtime's narrow file functions take it; none when
+// a character of it has no place there.
+std::optional<std::string> ansi_name(const std::wstring& wide) {
+  const int size = static_cast<int>(wide.size());
+  BOOL lost = FALSE;
+  const int narrow_size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size,
+                                                nullptr, 0, nullptr, &lost);
+  if (narrow_size <= 0 || lost) return std::nullopt;
+  std::string narrow(static_cast<std::size_t>(narrow_size), '\0');
+  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, narrow.data(), narrow_size,
+                        nullptr, &lost);
+  return narrow;
+}
+
 // Other clerks keep reading and appending while we hold the file open.
 HANDLE open_handle(const char* name, DWORD access, DWORD disposition) {
-  return ::CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileW(wide_name(name).c_str(), access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
@@ -328,6 +433,136 @@ bool file::sync() { return ::FlushFileBuffers(handle_of(fd_)) != 0; }
 // NTFS journals a new name with the file's own metadata, and the file's flush commits the
 // journal: nothing is left to flush for the folder.
 bool file::sync_directory_of(const char*) { return true; }
+
+// The temporary file's name is new in its folder: made of the process and a count, and
+// created only when no file has it (CREATE_NEW), so two exports at once never share one.
+// A writer that opens it by its name may do so while we hold it: every sharing is allowed.
+// The folder is found in the name's wide form, where a backslash is always one.
+std::optional<new_file> new_file::create_beside(const char* name) {
+  std::wstring folder;
+  if (name == nullptr || *name == '\0') {
+    std::array<wchar_t, MAX_PATH + 1> temp{};
+    const DWORD size = ::GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
+    if (size == 0 || size > MAX_PATH) return std::nullopt;
+    folder.assign(temp.data(), size);  // ends in a backslash
+  } else {
+    const std::wstring path = wide_name(name);
+    const std::size_t end = path.find_last_of(L"/\\:");
+    if (end != std::wstring::npos) folder = path.substr(0, end + 1);
+  }
+  static unsigned count = 0;
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::wstring temporary = folder + L".staff_export-" +
+                                   std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                   std::to_wstring(++count) + L".tmp";
+    HANDLE h = ::CreateFileW(temporary.c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+      return std::nullopt;
+    }
+    const int fd = keep_if_usable(h, _O_WRONLY | _O_BINARY);
+    std::string gbk_name = narrow_name(temporary, gbk_code_page);
+    if (fd < 0 || wide_name(gbk_name.c_str()) != temporary) {
+      if (fd >= 0) ::_close(fd);
+      ::DeleteFileW(temporary.c_str());
+      return std::nullopt;  // a folder whose name GBK cannot spell
+    }
+    return new_file(std::move(gbk_name), fd);
+  }
+  return std::nullopt;
+}
+
+new_file::~new_file() {
+  close();
+  if (!name_.empty()) ::DeleteFileW(wide_name(name_.c_str()).c_str());
+}
+
+// A name that the ANSI code page cannot spell (a Chinese folder where that code page is not
+// GBK) may still be reached through the folder's short name, which is made to be spelt in
+// any code page.
+std::string new_file::library_name() const {
+  const std::wstring wide = wide_name(name_.c_str());
+  std::optional<std::string> ansi = ansi_name(wide);
+  if (ansi) return *ansi;
+  const std::size_t end = wide.find_last_of(L"/\\:");
+  if (end == std::wstring::npos) return {};
+  const std::wstring folder = wide.substr(0, end + 1);
+  const DWORD size = ::GetShortPathNameW(folder.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::wstring short_folder(size, L'\0');
+  const DWORD got = ::GetShortPathNameW(folder.c_str(), short_folder.data(), size);
+  if (got == 0 || got >= size) return {};
+  short_folder.resize(got);
+  ansi = ansi_name(short_folder + wide.substr(end + 1));
+  return ansi ? *ansi : std::string();
+}
+
+void new_file::close() {
+  if (fd_ >= 0) ::_close(fd_);
+  fd_ = -1;
+}
+
+// A spreadsheet that has the named file open shares it for reading only: replacing it fails
+// then, and it stays as it was.
+bool new_file::put_in_place(const char* name) {
+  close();
+  const std::wstring temporary = wide_name(name_.c_str());
+  // A writer may have written it by its name: it is opened again for the flush.
+  HANDLE h = ::CreateFileW(temporary.c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = ::FlushFileBuffers(h) != 0;
+  ::CloseHandle(h);
+  if (!flushed || ::MoveFileExW(temporary.c_str(), wide_name(name).c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+    return false;
+  name_.clear();
+  return true;
+}
+
+bool names_open_file(const char* name, int fd) {
+  HANDLE named = ::CreateFileW(wide_name(name).c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  const bool same = ::GetFileInformationByHandle(named, &a) != 0 &&
+                    ::GetFileInformationByHandle(handle_of(fd), &b) != 0 &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  ::CloseHandle(named);
+  return same;
+}
+
+// The command line as the system keeps it, in UTF-16: the runtime's narrow argv has it in the
+// ANSI code page, which loses every Chinese character where that is not GBK.
+std::vector<std::string> arguments(int argc, char** argv) {
+  int count = 0;
+  LPWSTR* const wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+  std::vector<std::string> args;
+  for (int k = 1; k < count; ++k) args.push_back(narrow_name(wide[k], gbk_code_page));
+  ::LocalFree(static_cast<HLOCAL>(wide));
+  return args;
+}
+
+bool is_terminal(int fd) { return is_console(handle_of(fd)); }
+
+// The library writes through the C runtime's stderr, which is descriptor 2.
+standard_error_muted::standard_error_muted() : saved_(::_dup(2)) {
+  const int null = ::_open("NUL", _O_WRONLY | _O_BINARY);
+  if (saved_ >= 0 && null >= 0) ::_dup2(null, 2);
+  if (null >= 0) ::_close(null);
+}
+
+standard_error_muted::~standard_error_muted() {
+  if (saved_ < 0) return;
+  ::_dup2(saved_, 2);
+  ::_close(saved_);
+}
 
 // The console is set to code page 936 by the terminal session and draws GBK itself.
 encoding stream_encoding(int) { return encoding::gbk; }

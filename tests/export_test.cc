@@ -514,10 +514,14 @@ TEST(StaffExportHelp, ShowsTheCommandLineAndEndsWell) {
   const run_result r = run(STAFF_EXPORT, "", {.args = {"--help"}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, "");
-  EXPECT_EQ(r.screen.rfind("Usage: staff_export [--bom] [--gbk] [--no-formula-guard] [FILE]\n", 0),
+  EXPECT_EQ(r.screen.rfind("Usage: staff_export [--xlsx] [-o OUTPUT] [--bom] [--gbk] "
+                           "[--no-formula-guard] [FILE]\n",
+                           0),
             0u)
       << r.screen;
-  for (const char* option : {"--bom", "--gbk", "--no-formula-guard", "--help", "--version"}) {
+  EXPECT_NE(r.screen.find(gbk("  staff_export -o 职工.xlsx\n")), std::string::npos) << r.screen;
+  for (const char* option :
+       {"--xlsx", "--bom", "--gbk", "--no-formula-guard", "--help", "--version"}) {
     EXPECT_NE(r.screen.find(std::string("  ") + option + " "), std::string::npos) << option;
   }
 }
