@@ -97,6 +97,7 @@ class console {
       put_overflowing(bytes);
       return;
     }
+    if (bytes.empty()) return;  // an empty view may have no data to copy from
     std::memcpy(out_.data() + out_len_, bytes.data(), bytes.size());
     out_len_ += bytes.size();
   }
