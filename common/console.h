@@ -43,12 +43,10 @@ struct input_failed {};
 // reader.
 class wait_watcher {
  public:
+  virtual ~wait_watcher() = default;
   virtual void before_waiting() = 0;
   virtual void before_reading() {}
   virtual void before_writing() {}
-
- protected:
-  ~wait_watcher() = default;
 };
 
 class terminal_session;

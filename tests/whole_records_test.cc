@@ -351,8 +351,8 @@ TEST_P(LockedByAnother, WaitingRecordsAreFiledBeforeTheNextQuestion) {
 
 // A record waits for the file another program holds; then the clerk asks for the listing,
 // and tarvik.txt is gone meanwhile: "Cannot open file" ends the program as it always did,
-// with status 1, but only after the end's wait for the file, which names the record that
-// never reached it on standard error.
+// with status 1, but only after the end's wait for the file (given up here, as a clerk
+// gives it up with Ctrl-C), which names the record that never reached it on standard error.
 TEST(WholeRecords, AListingThatCannotOpenTheFileStillNamesTheRecordThatWaits) {
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
@@ -366,6 +366,9 @@ TEST(WholeRecords, AListingThatCannotOpenTheFileStillNamesTheRecordThatWaits) {
   fs::remove(dir / "tarvik.txt");
   ASSERT_TRUE(p.type(full.stop + "\n5\n0\n"));
   p.close_input();
+  // The end's wait is short in the test build; elsewhere the clerk's Ctrl-C gives it up.
+  ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end)));
+  p.kill(SIGINT);
   const std::string screen = p.screen_to_end();
   EXPECT_EQ(p.wait().status, 1);
   EXPECT_TRUE(screen.ends_with(gbk(full.menu) + "Cannot open file")) << readable(screen);
