@@ -66,19 +66,25 @@ if(NOT latest MATCHES "^staff-register \\(${version_pattern}-${CPACK_DEBIAN_PACK
 endif()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright DESTINATION ${staff_doc_dir})
 
-# The clerk's guide goes beside them, compressed as Debian wants a document of more than 4 kB.
-# Written through a copy, so that a configure that leaves its text alone leaves it untouched.
+# The clerk's guide goes beside them, in Chinese: as plain text, which the clerk opens, and as
+# Markdown, compressed as Debian wants a document of more than 4 kB. The Windows zip's README.txt
+# is made here too, though not installed, so that the everyday tests check it
+# (tests/clerks_guide_check.py).
 include(${CMAKE_CURRENT_LIST_DIR}/clerks_guide.cmake)
-set(guide ${CMAKE_CURRENT_BINARY_DIR}/doc/clerks-guide.md)
-file(WRITE ${guide}.new "${staff_clerks_guide}")
-configure_file(${guide}.new ${guide} COPYONLY)
+staff_clerks_guide(guide_markdown linux)
+staff_clerks_guide_text(guide_text "${guide_markdown}")
+set(guide ${CMAKE_CURRENT_BINARY_DIR}/doc/clerks-guide)
+staff_write_if_changed(${guide}.md "${guide_markdown}")
+staff_write_if_changed(${guide}.txt "${guide_text}")
+staff_windows_readme(${CMAKE_CURRENT_BINARY_DIR}/windows/README.txt)
+install(FILES ${guide}.txt DESTINATION ${staff_doc_dir})
 if(STAFF_GZIP)
-  add_custom_command(OUTPUT ${guide}.gz COMMAND ${STAFF_GZIP} -9n -c ${guide} > ${guide}.gz
-                     DEPENDS ${guide} VERBATIM)
-  add_custom_target(staff_clerks_guide ALL DEPENDS ${guide}.gz)
-  install(FILES ${guide}.gz DESTINATION ${staff_doc_dir})
+  add_custom_command(OUTPUT ${guide}.md.gz COMMAND ${STAFF_GZIP} -9n -c ${guide}.md > ${guide}.md.gz
+                     DEPENDS ${guide}.md VERBATIM)
+  add_custom_target(staff_clerks_guide ALL DEPENDS ${guide}.md.gz)
+  install(FILES ${guide}.md.gz DESTINATION ${staff_doc_dir})
 else()
-  install(FILES ${guide} DESTINATION ${staff_doc_dir})
+  install(FILES ${guide}.md DESTINATION ${staff_doc_dir})
 endif()
 if(STAFF_GZIP)
   set(changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.Debian.gz)
