@@ -3,35 +3,47 @@
 # Debian wants, and a Debian package through CPack (`cpack -G DEB` in the build tree).
 include(GNUInstallDirs)
 
-# The pages carry the project's version in their source, so that they read right straight from
-# the tree too (man -l man/staff_v3.1); a page left behind by a version change stops the
-# configuration. Debian wants them compressed with gzip -9n (-n keeps the build's time stamp
-# out, so the same sources give the same package). A page is installed only with its program.
+# A page in English (man/) and one in Chinese (man/zh_CN/) for each program: man shows the
+# Chinese one in a Chinese locale (share/man/zh_CN/man1), the English one elsewhere. The pages
+# carry the project's version in their source, so that they read right straight from the tree
+# too (man -l man/staff_v3.1); a page left behind by a version change stops the configuration.
+# Debian wants them compressed with gzip -9n (-n keeps the build's time stamp out, so the same
+# sources give the same package). A page is installed only with its program.
 set(staff_programs staff_v1 staff_v2 staff_v3 staff_export)
-set(staff_man_pages "")
 find_program(STAFF_GZIP gzip)
 string(REPLACE "." "\\." version_pattern ${PROJECT_VERSION})
-foreach(program IN LISTS staff_programs)
-  if(NOT TARGET ${program})
-    continue()
-  endif()
-  set(source ${CMAKE_CURRENT_SOURCE_DIR}/man/${program}.1)
-  file(STRINGS ${source} title REGEX "^\\.TH " LIMIT_COUNT 1)
-  if(NOT title MATCHES "\"staff-register ${version_pattern}\"")
-    message(FATAL_ERROR "man/${program}.1 names another version than ${PROJECT_VERSION}: ${title}")
-  endif()
-  set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${program}.1)
-  configure_file(${source} ${page} COPYONLY)
-  if(STAFF_GZIP)
-    add_custom_command(OUTPUT ${page}.gz COMMAND ${STAFF_GZIP} -9n -c ${page} > ${page}.gz
-                       DEPENDS ${page} VERBATIM)
-    list(APPEND staff_man_pages ${page}.gz)
+set(staff_all_man_pages "")
+foreach(language IN ITEMS "" zh_CN)
+  set(staff_man_pages "")
+  foreach(program IN LISTS staff_programs)
+    if(NOT TARGET ${program})
+      continue()
+    endif()
+    set(name man/${language}/${program}.1)
+    string(REPLACE "//" "/" name ${name})
+    set(source ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+    file(STRINGS ${source} title REGEX "^\\.TH " LIMIT_COUNT 1)
+    if(NOT title MATCHES "\"staff-register ${version_pattern}\"")
+      message(FATAL_ERROR "${name} names another version than ${PROJECT_VERSION}: ${title}")
+    endif()
+    set(page ${CMAKE_CURRENT_BINARY_DIR}/${name})
+    configure_file(${source} ${page} COPYONLY)
+    if(STAFF_GZIP)
+      add_custom_command(OUTPUT ${page}.gz COMMAND ${STAFF_GZIP} -9n -c ${page} > ${page}.gz
+                         DEPENDS ${page} VERBATIM)
+      list(APPEND staff_man_pages ${page}.gz)
+    else()
+      list(APPEND staff_man_pages ${page})
+    endif()
+  endforeach()
+  if(language)
+    install(FILES ${staff_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man1)
   else()
-    list(APPEND staff_man_pages ${page})
+    install(FILES ${staff_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
+  list(APPEND staff_all_man_pages ${staff_man_pages})
 endforeach()
-add_custom_target(staff_man_pages ALL DEPENDS ${staff_man_pages})
-install(FILES ${staff_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_custom_target(staff_man_pages ALL DEPENDS ${staff_all_man_pages})
 
 # Build trees of earlier versions cached a default address on localhost, which Debian refuses.
 if(STAFF_PACKAGE_MAINTAINER MATCHES "@localhost>$")
