@@ -113,6 +113,8 @@ set(CPACK_PACKAGE_VENDOR "Staff register maintainers")
 set(CPACK_PACKAGE_CONTACT "${STAFF_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console register of staff records, in Chinese (GBK)")
+# The description ends in a paragraph in Chinese for the clerk, whose lines are kept short:
+# a Chinese character is two columns wide.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "Four programs: three editions of a register of staff records that a\n"
        "clerk drives through a numbered menu in Chinese, and a tool that writes\n"
@@ -121,11 +123,19 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "shows, searches, deletes and modifies the records held, and prints the\n"
        "data file as a table; staff_v2 and staff_v1 are the second and first\n"
        "editions; staff_export writes the data file as CSV for a spreadsheet.\n"
-       "A guide for clerks comes with them.\n"
+       "A guide for clerks in Chinese comes with them, and manual pages in\n"
+       "English and Chinese.\n"
        "\n"
        "The dialogue is written in GBK (code page 936). At a terminal the\n"
        "programs speak the locale's character set: at a UTF-8 terminal they\n"
-       "show and take UTF-8 and keep GBK in the data file.")
+       "show and take UTF-8 and keep GBK in the data file.\n"
+       "\n"
+       "职工登记表：三个版本的职工记录登记程序，用中文的\n"
+       "数字菜单操作，记录保存在当前文件夹的数据文件\n"
+       "tarvik.txt 里；另有一个程序 staff_export 把数据文件\n"
+       "导出为电子表格。附有中文的使用说明\n"
+       "（/usr/share/doc/staff-register/clerks-guide.txt）\n"
+       "和中文的使用手册（man staff_v3）。")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_GENERATOR DEB)

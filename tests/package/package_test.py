@@ -29,7 +29,8 @@ INSTALLED_FILES = re.compile(
     r"share/locale/zh_CN/LC_MESSAGES/staff-register\.mo)$")
 CATALOGUE = "usr/share/locale/zh_CN/LC_MESSAGES/staff-register.mo"
 GUIDE_CHECK = os.path.join(SOURCE, "tests/clerks_guide_check.py")
-# The headings of the manual pages, in English and in Chinese.
+# Headings every manual page has, in English and in Chinese: the first three in this order, then
+# notes (which name the clerk's guide) and the pages to see also.
 HEADINGS = {"": ["NAME", "DESCRIPTION", "EXIT STATUS", "ENCODING", "NOTES", "SEE ALSO"],
             "zh_CN": ["名称", "描述", "退出状态", "编码", "注意", "参见"]}
 
@@ -83,9 +84,9 @@ class Package(unittest.TestCase):
         self.assertEqual(r.returncode, 0, "lintian found errors")
 
     def test_control_fields(self):
-        """A proper name and version, a summary and description, the library dependencies
-        dpkg-shlibdeps found, and nothing recommended: the programs speak a UTF-8 terminal
-        themselves."""
+        """A proper name and version, a summary and description (with a paragraph in Chinese),
+        the library dependencies dpkg-shlibdeps found, and nothing recommended: the programs
+        speak a UTF-8 terminal themselves."""
         self.assertEqual(self.field("Package"), "staff-register")
         self.assertEqual(self.field("Version"), VERSION + "-1")
         depends = self.field("Depends")
@@ -93,6 +94,7 @@ class Package(unittest.TestCase):
             self.assertIn(lib + " (", depends)
         self.assertEqual(self.field("Recommends"), "")
         self.assertGreater(len(self.field("Description").splitlines()), 3, "no long description")
+        self.assertRegex(self.field("Description"), "职工登记表", "no paragraph for the clerk")
 
     def test_apt_can_install(self):
         """apt can satisfy what the package needs here (a simulation: nothing is installed)."""
@@ -208,10 +210,11 @@ class Package(unittest.TestCase):
                 self.assertEqual(groff.stderr.decode(), "", where)
                 man = run(["man", "--warnings", "-l", page], env=env, text=True)
                 self.assertEqual(man.stderr, "", where)
-                self.assertRegex(man.stdout, ".*".join(map(re.escape, HEADINGS[language])),
-                                 where)
-                self.assertRegex(man.stdout, r"(?s)%s.*clerks-guide\.txt" %
-                                 HEADINGS[language][4], where)
+                headings = HEADINGS[language]
+                self.assertRegex(man.stdout, "(?s)" + ".*".join(headings[:3]), where)
+                for heading in headings[3:]:
+                    self.assertRegex(man.stdout, "(?m)^%s$" % heading, where)
+                self.assertRegex(man.stdout, r"(?s)\n%s\n.*clerks-guide\.txt" % headings[4], where)
         for language, env in locales.items():
             env = dict(env, MANPATH=man_dir)
             shown = run(["man", "staff_v3"], env=env, text=True)
