@@ -1,7 +1,8 @@
 #include "search_index.h"
 
 #include <algorithm>
-#include <cstring>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "field.h"
@@ -56,16 +57,20 @@ std::span<std::uint64_t> held(key_index& ix) {
 // in ascending order) only they are moved.
 void settle(key_index& ix, std::span<std::uint64_t> room) {
   if (ix.sorted == ix.size) return;
-  std::uint64_t* e = ix.entries.data();
-  std::sort(e + ix.sorted, e + ix.size);
-  const std::uint64_t* fresh = std::copy(e + ix.sorted, e + ix.size, room.data());
-  std::ptrdiff_t i = ix.sorted - 1;
-  std::ptrdiff_t j = fresh - room.data() - 1;
-  std::ptrdiff_t out = ix.size - 1;
-  while (j >= 0)
-    e[out--] = i >= 0 && e[i] > room[static_cast<std::size_t>(j)]
-                   ? e[i--]
-                   : room[static_cast<std::size_t>(j--)];
+  const std::span<std::uint64_t> e = held(ix);
+  const auto sorted = static_cast<std::size_t>(ix.sorted);
+  std::sort(e.begin() + ix.sorted, e.end());
+  const std::span<std::uint64_t> fresh = room.first(e.size() - sorted);
+  std::copy(e.begin() + ix.sorted, e.end(), fresh.begin());
+  // i old entries and j new ones are left to place, the largest of them at i + j - 1.
+  for (std::size_t i = sorted, j = fresh.size(); j > 0;) {
+    const std::size_t out = i + j - 1;
+    if (i > 0 && e[i - 1] > fresh[j - 1]) {
+      e[out] = e[--i];
+    } else {
+      e[out] = fresh[--j];
+    }
+  }
   ix.sorted = ix.size;
 }
 
