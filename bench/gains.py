@@ -33,7 +33,7 @@ PATHS = {
                         "1000 wages written with six decimals"),
     "search_index": ("the search index (`common/records/search_index.h`)",
                      "`matches` on every held record",
-                     "a search by name in a register of 9000 records"),
+                     "100 searches by name in a register of 9000 records"),
 }
 BEGIN, END = "<!-- gains:begin -->", "<!-- gains:end -->"
 

@@ -145,8 +145,9 @@ class session_maker {
     } else {
       line(text);
     }
-    const std::vector<std::size_t> slots = matching(mode, number, text);
+    std::vector<std::size_t> slots = matching(mode, number, text);
     std::vector<shown> show;
+    show.reserve(slots.size());
     for (const std::size_t k : slots) {
       show.push_back({held_[k].phone, edition_ == edition::v3 ? static_cast<std::int32_t>(k) : -1});
     }
