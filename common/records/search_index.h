@@ -1,6 +1,6 @@
 // The register's index for each search mode, and the search that uses it. A search looks up
 // its key, a staff number or a hash of the searched text, and compares only the records filed
-// under it, so it costs the same in a full register as in an empty one; each of them is still
+// under it, so its cost hardly grows with the register; each of those records is still
 // compared as a whole, so two texts of one hash never give a false match.
 //
 // Every change of the register tells the index, in the same step: record entry
