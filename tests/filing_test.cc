@@ -24,6 +24,8 @@ TEST_P(Filing, FailedWriteIsToldAndTheRecordStaysHeld) {
   if (windows_programs)
     GTEST_SKIP() << "Windows has no device that refuses writes, and a link to one is refused as "
                     "a device; the file size limit fails the write instead (FileSizeLimit)";
+  if (!short_waits_built)
+    GTEST_SKIP() << "the record never reaches the file, and the end would wait a minute for it";
   const edition_row& e = GetParam();
   const run_result r = run(e.program, gbk("1\n1\n" + v3::zhang.typed + e.stop + "\n2\n0\n"),
                            {.setup =

@@ -128,6 +128,8 @@ class GrowsNoFurther : public testing::TestWithParam<wall_case> {};
 TEST_P(GrowsNoFurther, KeepsWholeRecordsAndALaterRunAppendsCleanly) {
   const wall_case& c = GetParam();
   if (c.full_disk && ::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  if (!short_waits_built)
+    GTEST_SKIP() << "the record never reaches the file, and the end would wait a minute for it";
   work_dir dir;
   const fs::path at = dir / "disk";
   std::optional<small_disk> disk;
