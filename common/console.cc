@@ -101,7 +101,7 @@ void console::wait_bounded() {
 void console::show_during_edit() {
   if (out_len_ == 0) return;
   std::string screen;
-  if (!row_.empty() || !editor_->line().empty()) echo("\r\n");
+  if (!row_.empty() || !editor_->line().empty()) echo("\n");  // draw returns the carriage
   flush();
   editor_->draw(screen);
   echo(screen);
