@@ -138,6 +138,9 @@ bool wait_for_input(int fd, int ms) {
 
 bool is_terminal(int fd) { return ::isatty(fd) != 0; }
 
+// A terminal that closes keeps no window to hide what the end says: nobody is asked.
+std::optional<char> answer_on_console(std::string_view) { return std::nullopt; }
+
 bool would_wait(int fd) {
   pollfd readable{fd, POLLIN, 0};
   int ready;

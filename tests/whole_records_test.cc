@@ -431,6 +431,90 @@ TEST(WholeRecords, AListingThatCannotOpenTheFileStillNamesTheRecordThatWaits) {
 INSTANTIATE_TEST_SUITE_P(WholeRecords, LockedByAnother, testing::ValuesIn(filing_editions()),
                          [](const auto& p) { return p.param.name; });
 
+// ---- A spreadsheet holds the file (Windows) ----
+
+const std::string told_in_use =
+    "数据文件 tarvik.txt 正被另一个程序打开（例如电子表格）：请在那个程序中关闭它。这条记录先留在内存中，"
+    "等文件可以写入后自动写入。\n";
+
+// tarvik.txt held open by another program as a spreadsheet holds it (for reading, shared for
+// reading only), until let go.
+class share_holder {
+ public:
+  explicit share_holder(const fs::path& dir)
+      : p_(STAFF_SHARE_HOLDER, dir, {.args = {"tarvik.txt"}}) {
+    held_ = p_.shows("H\n");
+  }
+  bool held() const { return held_; }
+  void release() {
+    p_.close_input();
+    p_.wait();
+  }
+
+ private:
+  child_process p_;
+  bool held_ = false;
+};
+
+class InUseByAnother : public testing::TestWithParam<edition_row> {};
+
+// Two records typed while a spreadsheet holds the file: the clerk is told once that another
+// program has it open, entry goes on, the records wait in memory (the full edition's
+// listing still reads the file meanwhile), and once the spreadsheet lets go they are filed,
+// in order, at the latest at the end: status 0.
+TEST_P(InUseByAnother, RecordsWaitAndAreFiledOnceItLetsGo) {
+  if (!windows_programs) GTEST_SKIP() << "share modes are Windows's: POSIX files have none";
+  const edition_row& e = GetParam();
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record first = nth_record(6, 10), second = nth_record(6, 11);
+  share_holder holder(dir.path());
+  ASSERT_TRUE(holder.held());
+  child_process p(e.program, dir.path(), {.errors_piped = true, .environment = {short_lock_wait}});
+  ASSERT_TRUE(p.type(gbk("1\n2\n" + first.typed() + second.typed())));
+  ASSERT_TRUE(p.shows(gbk(told_in_use)));
+  ASSERT_TRUE(p.shows(gbk(e.ask_go_on)));
+  ASSERT_TRUE(p.type(e.stop + "\n" + (e.lines ? "5\n" : "")));
+  if (e.lines) {
+    ASSERT_TRUE(p.shows(gbk("1               Old "))) << "the listing did not read";
+  }
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line);
+  holder.release();
+  ASSERT_TRUE(p.type("0\n"));
+  p.close_input();
+  const std::string screen = readable(p.screen_to_end());
+  EXPECT_EQ(p.wait().status, 0);
+  EXPECT_EQ(count(screen, told_in_use), 1u) << screen;
+  EXPECT_EQ(count(screen, "Cannot open file"), 0u) << screen;
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + first.filed(e.lines) + second.filed(e.lines));
+}
+
+// Never let go: the end waits its bound, then names both records, status 1.
+TEST_P(InUseByAnother, NeverLetGoTheRecordsAreNamedAtTheEnd) {
+  if (!windows_programs) GTEST_SKIP() << "share modes are Windows's: POSIX files have none";
+  const edition_row& e = GetParam();
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const std::vector<record> records = {nth_record(6, 12), nth_record(6, 13)};
+  spill(dir / "input", gbk(entry_input(e, records)));
+  share_holder holder(dir.path());
+  ASSERT_TRUE(holder.held());
+  child_process p(e.program, dir.path(),
+                  {.in = stream::file,
+                   .in_file = dir / "input",
+                   .errors_piped = true,
+                   .environment = {short_lock_wait, short_end_wait}});
+  const std::string screen = readable(p.screen_to_end());
+  EXPECT_EQ(p.wait().status, 1);
+  EXPECT_EQ(count(screen, told_in_use), 1u) << screen;
+  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end + told_unfiled + " 1060012 1060013\n");
+  holder.release();
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRecords, InUseByAnother, testing::ValuesIn(filing_editions()),
+                         [](const auto& p) { return p.param.name; });
+
 // ---- Records that wait while the clerk is away ----
 
 // The full edition at a pseudo-terminal in the C locale (GBK passes as it is), the terminal
