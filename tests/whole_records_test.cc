@@ -12,6 +12,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -518,12 +519,17 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, InUseByAnother, testing::ValuesIn(filing_
 // ---- Records that wait while the clerk is away ----
 
 // The full edition at a pseudo-terminal in the C locale (GBK passes as it is), the terminal
-// its controlling one, standard error the terminal too or a pipe.
+// its controlling one, standard error the terminal too or a pipe. A Windows program's
+// console under Wine is drawn in UTF-8 and reads the Enter key's CR itself from a raw
+// terminal, as the terminal tests (pty_test.cc) have it.
 class at_terminal {
  public:
   at_terminal(const fs::path& dir, bool errors_on_terminal, std::vector<std::string> environment) {
     int slave = -1;
-    if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
+    termios raw{};
+    ::cfmakeraw(&raw);
+    if (::openpty(&master_, &slave, nullptr, windows_programs ? &raw : nullptr, nullptr) != 0)
+      return;
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
     if (!errors_on_terminal && ::pipe2(errors_, O_CLOEXEC) != 0) return;
     program_.emplace(
@@ -547,12 +553,14 @@ class at_terminal {
   bool started() const { return program_.has_value(); }
   // The terminal shows each line end as CR LF.
   bool shows(const std::string& utf8) {
+    if (windows_programs) return screen_.shows(master_, utf8);
     std::string wanted;
     for (const char c : gbk(utf8)) wanted += c == '\n' ? std::string("\r\n") : std::string(1, c);
     return screen_.shows(master_, wanted);
   }
   bool type(const std::string& utf8) {
-    const std::string bytes = gbk(utf8);
+    std::string bytes = windows_programs ? utf8 : gbk(utf8);
+    if (windows_programs) std::replace(bytes.begin(), bytes.end(), '\n', '\r');
     return ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   }
   process& program() { return *program_; }
@@ -678,6 +686,63 @@ TEST(WholeRecords, AfterAHangUpTheUnfiledAreStillNamedOnStandardError) {
   EXPECT_EQ(readable(t.rest_of_screen()), "");
   EXPECT_EQ(readable(t.errors()), told_waits_at_end + told_unfiled + " 1060007\n");
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line);
+}
+
+// The same on a Windows console, which edits its lines itself: the record is filed while
+// the console waits for the next line, and the clerk told without typing a key.
+TEST(WholeRecords, OnAConsoleWaitingRecordsAreFiledWhileTheClerkIsIdle) {
+  if (!windows_programs) GTEST_SKIP() << "a Windows console only (the terminal's case is above)";
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record r = nth_record(6, 15);
+  file_lock lock(dir / "tarvik.txt");
+  ASSERT_TRUE(lock.held());
+  at_terminal t(dir.path(), true, {short_lock_wait});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.shows("退出请按：0"));
+  ASSERT_TRUE(t.type("1\n1\n" + r.typed()));
+  ASSERT_TRUE(t.shows("等文件空出后自动写入")) << t.screen();
+  ASSERT_TRUE(t.shows("结束请按：o")) << t.screen();
+  lock.release();
+  ASSERT_TRUE(t.shows("等待中的记录已全部写入数据文件 tarvik.txt。")) << t.screen();
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + r.line());
+  ASSERT_TRUE(t.type("o\n0\n"));
+  EXPECT_EQ(t.program().wait().status, 0);
+}
+
+// On a Windows console, a record still waiting when the end's wait has passed (the file open
+// in a spreadsheet) has the clerk asked whether to wait again: 1 waits again and asks again,
+// and once the spreadsheet lets go the record is filed and the program ends with status 0.
+// Answered 2, the record is named and the status is 1.
+TEST(WholeRecords, OnAConsoleTheEndAsksWhetherToKeepWaiting) {
+  if (!windows_programs)
+    GTEST_SKIP() << "a Windows console only: at a POSIX terminal and through pipes nobody is asked";
+  const std::string asked = "继续等待请按：1，放弃等待请按：2";
+  for (const bool let_go : {true, false}) {
+    SCOPED_TRACE(let_go ? "let go" : "given up");
+    work_dir dir;
+    spill(dir / "tarvik.txt", old_line);
+    const record r = nth_record(6, 14);
+    share_holder holder(dir.path());
+    ASSERT_TRUE(holder.held());
+    at_terminal t(dir.path(), true, {short_lock_wait, short_end_wait});
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.shows("退出请按：0"));
+    ASSERT_TRUE(t.type("1\n1\n" + r.typed() + "o\n0\n"));
+    ASSERT_TRUE(t.shows(asked)) << t.screen();
+    ASSERT_TRUE(t.type("1\n"));
+    ASSERT_TRUE(t.shows(asked)) << t.screen();
+    if (let_go) holder.release();
+    ASSERT_TRUE(t.type(let_go ? "1\n" : "2\n"));
+    if (let_go) {
+      ASSERT_TRUE(t.shows("等待中的记录已全部写入数据文件 tarvik.txt。")) << t.screen();
+    } else {
+      ASSERT_TRUE(t.shows("已随程序结束丢失： 1060014")) << t.screen();
+    }
+    EXPECT_EQ(t.program().wait().status, let_go ? 0 : 1);
+    if (!let_go) holder.release();
+    EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + (let_go ? r.line() : ""));
+  }
 }
 
 // A record the file would not take (its size limit reached) waits; once room is made the
