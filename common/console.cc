@@ -128,7 +128,7 @@ bool console::fill_from_terminal() {
     }
     const terminal_session::keys_read got =
         terminal.read_keys(keys_, watcher_ ? watcher_->wait_bound_ms() : -1);
-    if (got.timed_out) {
+    if (got.timed_out && watcher_) {  // only a watcher bounds the wait
       watcher_->before_waiting();
       show_during_edit();
       continue;

@@ -50,9 +50,7 @@ class wait_watcher {
   virtual void before_reading() {}
   virtual void before_writing() {}
   virtual int wait_bound_ms() { return -1; }
-
- protected:
-  ~wait_watcher() = default;
+  virtual ~wait_watcher() = default;
 };
 
 class terminal_session;
