@@ -447,6 +447,7 @@ TEST_P(InUseByAnother, RecordsWaitAndAreFiledOnceItLetsGo) {
 // Never let go: the end waits its bound, then names both records, status 1.
 TEST_P(InUseByAnother, NeverLetGoTheRecordsAreNamedAtTheEnd) {
   if (!windows_programs) GTEST_SKIP() << "share modes are Windows's: POSIX files have none";
+  if (!short_waits) GTEST_SKIP() << "the programs were built without the tests' short waits";
   const edition_row& e = GetParam();
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
@@ -671,6 +672,7 @@ TEST(WholeRecords, OnAConsoleWaitingRecordsAreFiledWhileTheClerkIsIdle) {
 TEST(WholeRecords, OnAConsoleTheEndAsksWhetherToKeepWaiting) {
   if (!windows_programs)
     GTEST_SKIP() << "a Windows console only: at a POSIX terminal and through pipes nobody is asked";
+  if (!short_waits) GTEST_SKIP() << "the programs were built without the tests' short waits";
   const std::string asked = "继续等待请按：1，放弃等待请按：2";
   for (const bool let_go : {true, false}) {
     SCOPED_TRACE(let_go ? "let go" : "given up");
