@@ -53,7 +53,7 @@ console::console(int in_fd, int out_fd, terminal_session& terminal)
 
 // A lead byte still held has lost its trail: it is shown as what it is, no character.
 console::~console() {
-  if (!out_lead_.empty()) {
+  if (!out_lead_.empty() && !signals::hung_up()) {
     out_utf8_bytes_.clear();
     platform::gbk_to_utf8(out_lead_, out_utf8_bytes_);
     platform::write_all(out_fd_, out_utf8_bytes_);
