@@ -279,6 +279,19 @@ bool wait_for_input(int fd, int ms) {
 
 bool is_terminal(int fd) { return is_console(handle_of(fd)); }
 
+// The console hands over whole lines; a line that starts with Ctrl-Z ends its input.
+std::optional<char> answer_on_console(std::string_view question) {
+  HANDLE in = handle_of(0);
+  if (!is_console(in) || !is_console(handle_of(1)) || !write_all(1, question)) return std::nullopt;
+  std::array<char, 256> line{};
+  const std::ptrdiff_t n = read_typed(in, line);
+  if (n <= 0) return std::nullopt;
+  for (std::ptrdiff_t i = 0; i < n; ++i)
+    if (line[static_cast<std::size_t>(i)] != ' ' && line[static_cast<std::size_t>(i)] != '\t')
+      return line[static_cast<std::size_t>(i)];
+  return '\n';
+}
+
 bool would_wait(int fd) {
   HANDLE h = handle_of(fd);
   if (is_console(h)) return !line_typed_ahead(h);
