@@ -1,5 +1,8 @@
 #include "filing.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "data_file.h"
 #include "number_text.h"
 #include "program.h"
