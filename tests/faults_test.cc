@@ -110,7 +110,7 @@ std::vector<blocked_case> blocked_cases() {
   for (const in_the_way& w : ways) {
     for (const edition_row& e : filing_editions()) {
       cases.push_back({e.name + "EntryInto" + w.name, e.program, "1\n1\n",
-                       e.menu + ask_batch + "Cannot open file", 0, w.setup, w.unchanged,
+                       e.menu + ask_batch + "Cannot open file", 1, w.setup, w.unchanged,
                        w.bound_by_modes});
     }
     if (!w.readable) {

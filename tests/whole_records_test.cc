@@ -28,9 +28,11 @@
 #include <utility>
 #include <vector>
 
+#include "call_log.h"
 #include "child_process.h"
 #include "clerks_at_once.h"
 #include "editions.h"
+#include "eventually.h"
 #include "harness.h"
 #include "launcher.h"
 #include "typed_record.h"
@@ -71,57 +73,6 @@ std::string entry_input(const edition_row& e, const std::vector<record>& records
   for (const record& r : records) s += r.typed();
   return s + e.stop + "\n" + after + "0\n";
 }
-
-// The program's calls as the preloaded call log notes them: R a read of standard input that
-// waits, r one that finds input there, W an append, S a data sync, D a directory sync, B a
-// try for a lock another process holds.
-class call_log {
- public:
-  // What the log makes go wrong in the program.
-  enum class fault { none, failing_syncs, no_locks };
-  // A setting of the log's, by its environment variable: a short write, a signal in it...
-  using setting = std::pair<std::string, std::string>;
-  explicit call_log(const fs::path& log, fault f = fault::none, std::vector<setting> more = {})
-      : log_(log), settings_(std::move(more)) {
-    if (f == fault::failing_syncs) settings_.push_back({"STAFF_CALL_LOG_FAIL_SYNC", "1"});
-    if (f == fault::no_locks) settings_.push_back({"STAFF_CALL_LOG_NO_LOCKS", "1"});
-  }
-
-  // Starts the program with the log preloaded into it (and only into it).
-  std::unique_ptr<child_process> start(const std::string& program, const fs::path& dir,
-                                       const child_options& o = {}) {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asan_before = asan ? asan : "";
-    // The sanitizers' runtime would otherwise insist on coming first.
-    ::setenv("ASAN_OPTIONS", (asan_before + ":verify_asan_link_order=0").c_str(), 1);
-    ::setenv("LD_PRELOAD", STAFF_CALL_LOG_LIB, 1);
-    ::setenv("STAFF_CALL_LOG", log_.c_str(), 1);
-    for (const setting& s : settings_) ::setenv(s.first.c_str(), s.second.c_str(), 1);
-    auto p = std::make_unique<child_process>(program, dir, o);
-    ::unsetenv("LD_PRELOAD");
-    ::unsetenv("STAFF_CALL_LOG");
-    for (const setting& s : settings_) ::unsetenv(s.first.c_str());
-    if (asan) {
-      ::setenv("ASAN_OPTIONS", asan_before.c_str(), 1);
-    } else {
-      ::unsetenv("ASAN_OPTIONS");
-    }
-    return p;
-  }
-  std::string calls() const { return slurp(log_); }
-  // Waits until the log shows the letter, as the program makes the call; false after a bound.
-  bool until(char letter) const {
-    for (int i = 0; i < 30000; ++i) {
-      if (calls().find(letter) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
-
- private:
-  fs::path log_;
-  std::vector<setting> settings_;
-};
 
 // ---- A file that can grow no further ----
 
@@ -270,8 +221,10 @@ class file_lock {
   bool held() const { return held_; }
   // Lets the lock go, and is back once it is gone.
   void release() {
-    if (go_ >= 0) ::close(go_), go_ = -1;
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0), pid_ = -1;
+    if (go_ >= 0) ::close(go_);
+    go_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
   }
 
  private:
@@ -304,7 +257,10 @@ TEST_P(LockedByAnother, PastTheWaitRecordsWaitAndAreFiledInOrder) {
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
   child_process p(e.program, dir.path(),
-                  {.in = stream::file, .in_file = dir / "input", .errors_piped = true});
+                  {.in = stream::file,
+                   .in_file = dir / "input",
+                   .errors_piped = true,
+                   .environment = {short_lock_wait}});
   ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end)));
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line) << "a record went past the lock";
   lock.release();
@@ -329,7 +285,10 @@ TEST_P(LockedByAnother, PastTheEndNamesTheUnfiledRecords) {
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
   child_process p(e.program, dir.path(),
-                  {.in = stream::file, .in_file = dir / "input", .errors_piped = true});
+                  {.in = stream::file,
+                   .in_file = dir / "input",
+                   .errors_piped = true,
+                   .environment = {short_lock_wait}});
   ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end)));
   p.kill(SIGINT);
   p.screen_to_end();
@@ -375,7 +334,7 @@ TEST_P(LockedByAnother, WaitingRecordsAreFiledBeforeTheNextQuestion) {
   const record first = nth_record(6, 3), second = nth_record(6, 4);
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  child_process p(e.program, dir.path());
+  child_process p(e.program, dir.path(), {.environment = {short_lock_wait}});
   ASSERT_TRUE(p.type(gbk("1\n2\n" + first.typed() + second.typed())));
   ASSERT_TRUE(p.shows(gbk(told_busy)));
   ASSERT_TRUE(p.shows(gbk(told_busy)));
@@ -388,6 +347,29 @@ TEST_P(LockedByAnother, WaitingRecordsAreFiledBeforeTheNextQuestion) {
   p.screen_to_end();
   EXPECT_EQ(p.wait().status, 0);
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + first.filed(e.lines) + second.filed(e.lines));
+}
+
+// A record waits for the file another program holds; then the clerk asks for the listing,
+// and tarvik.txt is gone meanwhile: "Cannot open file" ends the program as it always did,
+// with status 1, but only after the end's wait for the file, which names the record that
+// never reached it on standard error.
+TEST(WholeRecords, AListingThatCannotOpenTheFileStillNamesTheRecordThatWaits) {
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record r = nth_record(6, 9);
+  file_lock lock(dir / "tarvik.txt");
+  ASSERT_TRUE(lock.held());
+  child_process p(full.program, dir.path(),
+                  {.errors_piped = true, .environment = {short_lock_wait, short_end_wait}});
+  ASSERT_TRUE(p.type(gbk("1\n1\n" + r.typed())));
+  ASSERT_TRUE(p.shows(gbk(told_busy)));
+  fs::remove(dir / "tarvik.txt");
+  ASSERT_TRUE(p.type(full.stop + "\n5\n0\n"));
+  p.close_input();
+  const std::string screen = p.screen_to_end();
+  EXPECT_EQ(p.wait().status, 1);
+  EXPECT_TRUE(screen.ends_with(gbk(full.menu) + "Cannot open file")) << readable(screen);
+  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end + told_unfiled + " 1060009\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRecords, LockedByAnother, testing::ValuesIn(filing_editions()),
@@ -500,7 +482,10 @@ std::size_t unsynced_append(const std::string& calls) {
   bool pending = false;
   std::size_t since = 0;
   for (std::size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i] == 'W' && !pending) pending = true, since = i;
+    if (calls[i] == 'W' && !pending) {
+      pending = true;
+      since = i;
+    }
     if (calls[i] == 'S') pending = false;
     if (calls[i] == 'R' && pending) return since;
   }
@@ -672,7 +657,8 @@ TEST(WholeRecords, SignalsNeverTearARecord) {
     const int in = ::open((dir / "input").c_str(), O_RDONLY | O_CLOEXEC);
     const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     process p(full.program, {.dir = dir.path(), .streams = {in, out, 2}});
-    ::close(in), ::close(out);
+    ::close(in);
+    ::close(out);
     bool sent = false;
     const auto end = p.wait(std::chrono::seconds(120), [&] {
       if (growth.grown() < due || sent) return;
@@ -759,13 +745,12 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, ShortWrite, testing::ValuesIn(filing_edit
 
 // False once it has ended instead.
 bool until_stopped(pid_t pid) {
-  for (int i = 0; i < 30000; ++i) {
-    const char state = state_of(pid);
-    if (state == 'T') return true;
-    if (state == 'Z') return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+  char state = '?';
+  eventually([&] {
+    state = state_of(pid);
+    return state == 'T' || state == 'Z';
+  });
+  return state == 'T';
 }
 
 // A clerk whose fast entry is stopped (Ctrl-Z, SIGTSTP) at random moments: the stop never
@@ -789,8 +774,7 @@ TEST(WholeRecords, AStoppedClerkHoldsNoLock) {
                    .out_file = "/dev/null",
                    .own_group = true});
   // Started, past the launcher's own steps, once its first record is in the file.
-  for (int i = 0; i < 30000 && fs::file_size(dir / "tarvik.txt") == old_line.size(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  eventually([&] { return fs::file_size(dir / "tarvik.txt") != old_line.size(); });
   std::mt19937 rng(14);  // fixed, so a failure shows again
   std::uniform_int_distribution<int> delay_us(0, 1000);
   int stops = 0;
@@ -835,13 +819,11 @@ TEST(WholeRecords, FullNonBlockingOutputIsWaitedFor) {
   // The reader pauses until the pipe is as full as the program can make it: the program
   // then sleeps (in its wait for room), or has ended.
   int queued = 0;
-  char state = '?';
-  for (int i = 0; i < 30000; ++i) {
+  eventually([&] {
     ::ioctl(p.output_fd(), FIONREAD, &queued);
-    state = state_of(p.pid());
-    if (queued > capacity / 2 && (state == 'S' || state == 'Z')) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+    const char state = state_of(p.pid());
+    return queued > capacity / 2 && (state == 'S' || state == 'Z');
+  });
   ASSERT_GT(queued, capacity / 2);
   const std::string screen = p.screen_to_end();
   EXPECT_EQ(p.wait().status, 0);
@@ -913,22 +895,25 @@ TEST(WholeRecords, InputErrorEndsWithStatusOne) {
 }
 
 // A pipe left non-blocking by whoever started the program, its input coming only after the
-// program first finds it empty: the program waits for it and files the record.
+// program first found it empty (the call log notes a read that would wait): the program
+// waits for it and files the record.
 TEST(WholeRecords, NonBlockingInputIsWaitedFor) {
   work_dir dir;
-  int in[2];
-  ASSERT_EQ(::pipe2(in, O_CLOEXEC | O_NONBLOCK), 0);
   const record r = nth_record(10, 1);
-  std::thread late([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::string typed = entry_input(full, {r});
-    EXPECT_EQ(::write(in[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    ::close(in[1]);
-  });
-  const ran ended = run_with_input(full.program, dir.path(), in[0]);
-  late.join();
-  EXPECT_EQ(ended.status, 0);
-  EXPECT_EQ(ended.errors, "");
+  call_log log(dir / "calls");
+  auto p = log.start(full.program, dir.path(), {.errors_piped = true, .in_non_blocking = true});
+  if (windows_programs) {
+    // The call log sees Wine's calls, not the program's: the program is waiting once it
+    // sleeps.
+    ASSERT_TRUE(eventually([&] { return state_of(p->pid()) == 'S'; }));
+  } else {
+    ASSERT_TRUE(log.until('R'));
+  }
+  ASSERT_TRUE(p->type(entry_input(full, {r})));
+  p->close_input();
+  p->screen_to_end();
+  EXPECT_EQ(p->wait().status, 0);
+  EXPECT_EQ(p->errors_to_end(), "");
   EXPECT_EQ(slurp(dir / "tarvik.txt"), r.line());
 }
 

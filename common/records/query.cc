@@ -11,6 +11,7 @@
 namespace {
 
 void read_search_text(console& con, std::string_view prompt, std::size_t capacity, query& q) {
+  const asking asked(con, prompt);
   con.put(prompt);
   con.drop_char();  // normally the line end after the mode
   q.text_fits = con.read_line(std::span(q.text).first(capacity)) == read_status::ok;

@@ -85,12 +85,13 @@ class Package(unittest.TestCase):
 
     def test_control_fields(self):
         """A proper name and version, a summary and description (with a paragraph in Chinese),
-        the library dependencies dpkg-shlibdeps found, and nothing recommended: the programs
-        speak a UTF-8 terminal themselves."""
+        the library dependencies dpkg-shlibdeps found (libxlsxwriter's runtime for
+        staff_export), and nothing recommended: the programs speak a UTF-8 terminal
+        themselves."""
         self.assertEqual(self.field("Package"), "staff-register")
         self.assertEqual(self.field("Version"), VERSION + "-1")
         depends = self.field("Depends")
-        for lib in ["libc6", "libstdc++6"]:
+        for lib in ["libc6", "libstdc++6", "libxlsxwriter4"]:
             self.assertIn(lib + " (", depends)
         self.assertEqual(self.field("Recommends"), "")
         self.assertGreater(len(self.field("Description").splitlines()), 3, "no long description")
