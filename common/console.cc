@@ -9,6 +9,7 @@
 #include "number_text.h"
 #include "numeral.h"
 #include "platform.h"
+#include "signals.h"
 #include "terminal.h"
 
 namespace {
@@ -83,6 +84,7 @@ bool console::flush_and_read() {
   }
   flush();
   if (editor_) return fill_from_terminal();
+  wait_bounded();
   const std::ptrdiff_t n = platform::read_some(in_fd_, in_);
   if (n < 0) throw input_failed{};
   if (n == 0) {
@@ -92,6 +94,28 @@ bool console::flush_and_read() {
   in_pos_ = 0;
   in_len_ = static_cast<std::size_t>(n);
   return true;
+}
+
+// Until input comes, the watcher is told again at each bound it sets, for as long as it sets
+// one, and what it has to say is shown at once.
+void console::wait_bounded() {
+  for (;;) {
+    const int bound = watcher_ ? watcher_->wait_bound_ms() : -1;
+    if (bound < 0 || platform::wait_for_input(in_fd_, bound)) return;
+    watcher_->before_waiting();
+    flush();
+  }
+}
+
+// What the watcher said while the clerk was editing a line goes on a row of its own below
+// the line, and the line is drawn again beneath it, as the clerk left it.
+void console::show_during_edit() {
+  if (out_len_ == 0) return;
+  std::string screen;
+  if (!row_.empty() || !editor_->line().empty()) echo("\r\n");
+  flush();
+  editor_->draw(screen);
+  echo(screen);
 }
 
 // The keys (one at a time, or many of a paste) go to the editor, and the row is drawn
@@ -113,7 +137,13 @@ bool console::fill_from_terminal() {
       in_ended_ = true;
       return false;
     }
-    const terminal_session::keys_read got = terminal.read_keys(keys_);
+    const terminal_session::keys_read got =
+        terminal.read_keys(keys_, watcher_ ? watcher_->wait_bound_ms() : -1);
+    if (got.timed_out) {
+      watcher_->before_waiting();
+      show_during_edit();
+      continue;
+    }
     if (got.failed) throw input_failed{};
     if (got.ended) {
       in_ended_ = true;
@@ -338,7 +368,10 @@ void console::note_row(std::string_view written) {
 void console::flush() {
   if (editor_) note_row({out_.data(), out_len_});
   if (watcher_ && out_len_ > 0) watcher_->before_writing();
-  const bool written = write_out({out_.data(), out_len_});
+  // Once the clerk's terminal hung up, nobody reads it: the program goes on to file what
+  // waits, and writes nothing more there.
+  const bool gone = terminal_ != nullptr && signals::hung_up() && platform::is_terminal(out_fd_);
+  const bool written = gone || write_out({out_.data(), out_len_});
   out_len_ = 0;  // what could not be shown is gone; don't try it again on the way out
   if (!written) throw output_failed{};
 }
@@ -364,7 +397,7 @@ bool console::write_out(std::string_view bytes) {
 // encoding. An echo lost is no failure; with nowhere to echo, the terminal echoes itself.
 void console::echo(const std::string& screen) {
   const int fd = terminal_->echo_fd();
-  if (screen.empty() || fd < 0) return;
+  if (screen.empty() || fd < 0 || signals::hung_up()) return;
   if (!in_utf8_) {
     platform::write_all(fd, screen);
     return;

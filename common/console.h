@@ -41,14 +41,16 @@ struct input_failed {};
 // shows what is pending, so that output put then is shown with the rest; before a read of
 // input that finds it there; and before standard output is written, which may wait for its
 // reader.
+// A watcher with work that cannot wait for the clerk (records waiting for the data file)
+// bounds the wait: while wait_bound_ms is not negative, no wait for input lasts longer, and
+// before_waiting is told again at each bound that passes with no input, its output shown.
 class wait_watcher {
  public:
+  virtual ~wait_watcher() = default;
   virtual void before_waiting() = 0;
   virtual void before_reading() {}
   virtual void before_writing() {}
-
- protected:
-  ~wait_watcher() = default;
+    virtual int wait_bound_ms() { return -1; }
 };
 
 class terminal_session;
@@ -97,6 +99,7 @@ class console {
       put_overflowing(bytes);
       return;
     }
+    if (bytes.empty()) return;  // an empty view may have no data to copy from
     std::memcpy(out_.data() + out_len_, bytes.data(), bytes.size());
     out_len_ += bytes.size();
   }
@@ -126,6 +129,8 @@ class console {
   void finish_line_end();
   bool flush_and_read();  // false at end of input
   bool fill_from_terminal();
+  void wait_bounded();
+  void show_during_edit();
   void note_row(std::string_view written);
   void put_overflowing(std::string_view bytes);  // fills the buffer, flushes, goes on
   bool write_out(std::string_view bytes);

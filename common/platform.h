@@ -32,6 +32,15 @@ bool start_up();
 // read goes on.
 std::ptrdiff_t read_some(int fd, std::span<char> into);
 
+// Waits up to ms milliseconds for a read of the descriptor to have something to say (input,
+// its end, an error), or for an ending signal to be deferred: true then, false when the time
+// passed with nothing. For the bounded waits of a program that has work of its own to come
+// back to meanwhile (records that wait for the data file).
+bool wait_for_input(int fd, int ms);
+
+// True when the descriptor is a terminal (on Windows, the console).
+bool is_terminal(int fd);
+
 // A monotonic clock in milliseconds.
 std::int64_t milliseconds_now();
 
@@ -73,9 +82,14 @@ void unlock(int fd);
 // appends, turns and repairs are the business of whoever appends (common/records/filing.h).
 class file {
  public:
+  // Why a file could not be opened: in_use when another program has it open in a way that
+  // lets nobody write (on Windows, a share mode such as a spreadsheet's; never on POSIX),
+  // which passes once that program closes it; cannot for everything else.
+  enum class refusal { cannot, in_use };
   // Opens the file for appending, creating it when, and only when, there is none: an existing
-  // file is never emptied, and a dangling link is not followed into a new file.
-  static std::optional<file> open_for_update(const char* name);
+  // file is never emptied, and a dangling link is not followed into a new file. When it
+  // cannot be opened, why says why (when given).
+  static std::optional<file> open_for_update(const char* name, refusal* why = nullptr);
   // Opens an existing file for reading; never creates one.
   static std::optional<file> open_for_reading(const char* name);
   // True for a file of its own bytes on a disk; false for a device, however it is reached
@@ -92,6 +106,9 @@ class file {
   // One write at the end of the file, wherever the end is now: the count of bytes written,
   // which may be fewer than given (a full disk, a size limit), or -1 when none could be.
   std::ptrdiff_t write_at_end(std::string_view bytes);
+  // Reads up to into.size() bytes at the offset, wherever the end is: the count, 0 past the
+  // end, -1 when the system refused.
+  std::ptrdiff_t read_at(std::int64_t offset, std::span<char> into) const;
   // The file's size; nothing when the system cannot say, or what is open has no size to cut
   // (a device).
   std::optional<std::int64_t> size() const;
@@ -162,9 +179,6 @@ bool names_open_file(const char* name, int fd);
 // same form: the bytes given on POSIX systems; GBK on Windows, taken from the system's wide
 // command line whatever the code page, as the dialogue is GBK there.
 std::vector<std::string> arguments(int argc, char** argv);
-
-// True when the descriptor is a terminal (on Windows, a console).
-bool is_terminal(int fd);
 
 // For as long as one exists, what is written to standard error goes nowhere: for a library
 // that tells its troubles there in words of its own, which the program tells in its own.

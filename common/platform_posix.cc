@@ -130,6 +130,16 @@ std::ptrdiff_t read_some(int fd, std::span<char> into) {
   }
 }
 
+// poll rather than a blocking read, so that the read itself never waits longer than asked;
+// an interrupted poll returns, and the caller sees what the signal did.
+bool wait_for_input(int fd, int ms) {
+  if (signals::ending_caught() != 0) return true;
+  pollfd readable{fd, POLLIN, 0};
+  return ::poll(&readable, 1, ms) != 0;
+}
+
+bool is_terminal(int fd) { return ::isatty(fd) != 0; }
+
 bool would_wait(int fd) {
   pollfd readable{fd, POLLIN, 0};
   int ready;
@@ -222,7 +232,8 @@ std::size_t char_columns(std::string_view gbk_char, encoding at) {
   return w < 0 ? 1 : static_cast<std::size_t>(w);
 }
 
-std::optional<file> file::open_for_update(const char* name) {
+std::optional<file> file::open_for_update(const char* name, refusal* why) {
+  if (why) *why = refusal::cannot;  // no share modes here: nothing is ever only in use
   constexpr int flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK;
   int fd = ::open(name, flags);
   bool created = false;
@@ -257,6 +268,14 @@ std::ptrdiff_t file::write_at_end(std::string_view bytes) {
   ssize_t n;
   do {
     n = ::write(fd_, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+std::ptrdiff_t file::read_at(std::int64_t offset, std::span<char> into) const {
+  ssize_t n;
+  do {
+    n = ::pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));
   } while (n < 0 && errno == EINTR);
   return n;
 }
@@ -356,7 +375,6 @@ std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 
-bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 standard_error_muted::standard_error_muted() : saved_(::fcntl(2, F_DUPFD_CLOEXEC, 3)) {
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);

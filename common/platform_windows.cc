@@ -314,6 +314,34 @@ std::ptrdiff_t read_some(int fd, std::span<char> into) {
   }
 }
 
+// A console is signalled by every event (a key going up, the mouse, the focus), and only a
+// line typed ahead is input: between those, the check is made again after a pause. A pipe
+// has no handle to wait on that says "bytes are here", so it is asked, the pause between
+// questions growing to 50 ms. A file never waits.
+bool wait_for_input(int fd, int ms) {
+  HANDLE h = handle_of(fd);
+  const bool console = is_console(h);
+  if (!console && ::GetFileType(h) != FILE_TYPE_PIPE) return true;
+  const std::int64_t deadline = milliseconds_now() + ms;
+  DWORD pause = 1;
+  for (;;) {
+    if (signals::ending_caught() != 0 || !would_wait(fd)) return true;
+    const std::int64_t left = deadline - milliseconds_now();
+    if (left <= 0) return false;
+    const auto step = static_cast<DWORD>(std::min<std::int64_t>(left, pause));
+    if (console) {
+      if (::WaitForSingleObject(h, static_cast<DWORD>(left)) == WAIT_OBJECT_0 && !would_wait(fd))
+        return true;
+      ::Sleep(step);  // an event that is no line: look again shortly
+    } else {
+      ::Sleep(step);
+    }
+    pause = std::min<DWORD>(pause * 2, 50);
+  }
+}
+
+bool is_terminal(int fd) { return is_console(handle_of(fd)); }
+
 bool would_wait(int fd) {
   HANDLE h = handle_of(fd);
   if (is_console(h)) return !line_typed_ahead(h);
@@ -371,9 +399,15 @@ std::size_t gbk_to_utf8(std::string_view gbk, std::string& utf8) {
   return bad;
 }
 
-std::optional<file> file::open_for_update(const char* name) {
+std::optional<file> file::open_for_update(const char* name, refusal* why) {
   constexpr DWORD access = GENERIC_READ | GENERIC_WRITE;
   HANDLE h = open_handle(name, access, OPEN_EXISTING);
+  // A program that opened the file sharing it for reading only (a spreadsheet does) keeps
+  // every writer out until it closes it: that passes, as a lock does.
+  if (why)
+    *why = h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION
+               ? refusal::in_use
+               : refusal::cannot;
   bool created = false;
   if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
     // CREATE_NEW: if the file appeared meanwhile (or the name is a dangling link) we must
@@ -414,6 +448,16 @@ std::ptrdiff_t file::write_at_end(std::string_view bytes) {
   const bool done = ::WriteFile(handle_of(fd_), bytes.data(), static_cast<DWORD>(bytes.size()),
                                 &wrote, &at_end) != 0;
   return done || wrote > 0 ? static_cast<std::ptrdiff_t>(wrote) : -1;
+}
+
+std::ptrdiff_t file::read_at(std::int64_t offset, std::span<char> into) const {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  const auto want = static_cast<DWORD>(std::min(into.size(), largest_io));
+  if (::ReadFile(handle_of(fd_), into.data(), want, &got, &at)) return got;
+  return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
 std::optional<std::int64_t> file::size() const {
@@ -548,8 +592,6 @@ std::vector<std::string> arguments(int argc, char** argv) {
   ::LocalFree(static_cast<HLOCAL>(wide));
   return args;
 }
-
-bool is_terminal(int fd) { return is_console(handle_of(fd)); }
 
 // The library writes through the C runtime's stderr, which is descriptor 2.
 standard_error_muted::standard_error_muted() : saved_(::_dup(2)) {

@@ -36,10 +36,11 @@ class hold {
 // deferred cuts it short.
 void pause_ms(int ms);
 
-// Waits until the descriptor has input, or a signal came: true in the first case. The
-// signals a hold keeps back are let in for the wait, and only then, so that one arriving
-// just before it is never noticed too late. POSIX only; on Windows it returns true at once.
-bool wait_readable(int fd);
+// Waits until the descriptor has input, or a signal came, or (when ms is not negative) ms
+// milliseconds passed: true in the first case. The signals a hold keeps back are let in for
+// the wait, and only then, so that one arriving just before it is never noticed too late.
+// POSIX only; on Windows it returns true at once.
+bool wait_readable(int fd, int ms = -1);
 
 // While on, an ending signal (interrupt, terminate, hang-up, quit; Ctrl-C and Ctrl-Break on
 // Windows) that would have ended the program is noted instead: a wait for the data file's
@@ -49,6 +50,13 @@ bool wait_readable(int fd);
 void defer_ending(bool on);
 // How many ending signals were deferred so far; each one counts.
 int ending_caught();
+// Of those, how many were interrupts the clerk typed (SIGINT; Ctrl-C and Ctrl-Break on
+// Windows): the only ones that cut the program's end wait short. A closing window's hang-up
+// and a logout's terminate let it run its bound.
+int interrupts_caught();
+// True once a hang-up was deferred (SIGHUP; on Windows a closed console): the terminal is
+// gone, and nothing more is to be written to it.
+bool hung_up();
 // After the program filed what it could and put everything back: ends it by the ending
 // signal deferred last, as it would have ended at once had nothing waited. Returns only when
 // none was deferred.

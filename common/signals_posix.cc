@@ -59,6 +59,8 @@ bool installed[table_size] = {};
 volatile std::sig_atomic_t deferring = 0;
 volatile std::sig_atomic_t caught = 0;
 volatile std::sig_atomic_t last_deferred = 0;
+volatile std::sig_atomic_t interrupts = 0;
+volatile std::sig_atomic_t hangup = 0;
 const terminal_slot* volatile slot = nullptr;
 
 // The signals a hold keeps back: those that end or stop the program, those the terminal's
@@ -101,6 +103,8 @@ void on_ending(int sig) {
   if (deferring) {
     last_deferred = sig;
     caught = caught + 1;
+    if (sig == SIGINT) interrupts = interrupts + 1;
+    if (sig == SIGHUP) hangup = 1;
     return;
   }
   put_terminal_back();
@@ -193,12 +197,13 @@ void pause_ms(int ms) {
   ::pselect(0, nullptr, nullptr, nullptr, &pause, depth > 0 ? &before_hold : nullptr);
 }
 
-bool wait_readable(int fd) {
+bool wait_readable(int fd, int ms) {
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(fd, &readable);
-  const int n =
-      ::pselect(fd + 1, &readable, nullptr, nullptr, nullptr, depth > 0 ? &before_hold : nullptr);
+  const timespec bound{ms / 1000, (ms % 1000) * 1'000'000L};
+  const int n = ::pselect(fd + 1, &readable, nullptr, nullptr, ms < 0 ? nullptr : &bound,
+                          depth > 0 ? &before_hold : nullptr);
   return n > 0 || (n < 0 && errno != EINTR);  // an error shows in the read that follows
 }
 
@@ -209,6 +214,10 @@ void defer_ending(bool on) {
 }
 
 int ending_caught() { return caught; }
+
+int interrupts_caught() { return interrupts; }
+
+bool hung_up() { return hangup != 0; }
 
 void end_by_deferred_signal() {
   const int sig = last_deferred;

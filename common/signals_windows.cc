@@ -27,6 +27,7 @@ int depth = 0;
 
 volatile LONG deferring = 0;
 volatile LONG caught = 0;
+volatile LONG interrupts = 0;
 const terminal_slot* volatile slot = nullptr;
 
 void put_terminal_back() {
@@ -36,6 +37,7 @@ void put_terminal_back() {
 // FALSE: the default handling (ending the process) goes on.
 BOOL WINAPI on_console_event(DWORD event) {
   if (deferring != 0 && (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)) {
+    ::InterlockedIncrement(&interrupts);
     ::InterlockedIncrement(&caught);
     return TRUE;
   }
@@ -58,11 +60,17 @@ hold::~hold() {
 
 void pause_ms(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
 
-bool wait_readable(int) { return true; }
+bool wait_readable(int, int) { return true; }
 
 void defer_ending(bool on) { ::InterlockedExchange(&deferring, on ? 1 : 0); }
 
 int ending_caught() { return static_cast<int>(caught); }
+
+int interrupts_caught() { return static_cast<int>(interrupts); }
+
+// A closed console window ends the process from the handler (above), after the hold: the
+// program never goes on to write to a console that is gone.
+bool hung_up() { return false; }
 
 // A Ctrl-C noted while records waited ends the program as Ctrl-C would have.
 void end_by_deferred_signal() {

@@ -37,15 +37,16 @@ class terminal_session {
   platform::editing_chars keys() const { return keys_; }
 
   struct keys_read {
-    std::size_t count = 0;  // keys read
-    bool redraw = false;    // the window changed, or the program went on after a stop
-    bool ended = false;     // the terminal has no more input for us (it hung up), or an
-                            // ending signal was deferred: the program goes to its end
-    bool failed = false;    // the terminal cannot be read (a device error)
+    std::size_t count = 0;   // keys read
+    bool redraw = false;     // the window changed, or the program went on after a stop
+    bool ended = false;      // the terminal has no more input for us (it hung up), or an
+                             // ending signal was deferred: the program goes to its end
+    bool failed = false;     // the terminal cannot be read (a device error)
+    bool timed_out = false;  // wait_ms passed with no key
   };
   // Waits for keys and reads what has arrived; returns at once, with no keys, when the line
-  // must be drawn again.
-  keys_read read_keys(std::span<char> into);
+  // must be drawn again, and after wait_ms milliseconds without a key (when not negative).
+  keys_read read_keys(std::span<char> into, int wait_ms = -1);
   // Where the program's own echo goes: the input's descriptor when it can be written, else
   // standard output or the controlling terminal when either is the same terminal; -1 when
   // none is, and the terminal then keeps echoing by itself.

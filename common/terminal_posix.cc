@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 
 #include "signals.h"
 #include "terminal.h"
@@ -136,17 +137,22 @@ std::size_t terminal_session::width() const {
 
 // The signals that ask for a redraw can only come in while waiting, so that none of them is
 // noticed too late: checked with them held off, waited for with them let in.
-terminal_session::keys_read terminal_session::read_keys(std::span<char> into) {
+terminal_session::keys_read terminal_session::read_keys(std::span<char> into, int wait_ms) {
   bool redraw = false;
+  bool ready = false;
   {
     const signals::hold held;
-    bool ready = false;
-    while (!redraw_due && !ready && signals::ending_caught() == 0)
-      ready = signals::wait_readable(in_fd_);
+    const std::int64_t deadline = platform::milliseconds_now() + wait_ms;
+    while (!redraw_due && !ready && signals::ending_caught() == 0) {
+      const std::int64_t left = wait_ms < 0 ? -1 : deadline - platform::milliseconds_now();
+      if (wait_ms >= 0 && left <= 0) break;
+      ready = signals::wait_readable(in_fd_, static_cast<int>(left));
+    }
     redraw = redraw_due;
     redraw_due = 0;
   }
   if (redraw) return {.redraw = true};
+  if (!ready && signals::ending_caught() == 0) return {.timed_out = true};
   if (signals::ending_caught() != 0) return {.ended = true};  // the program ends, filing what waits
   const ssize_t n = ::read(in_fd_, into.data(), into.size());
   if (n > 0) return {.count = static_cast<std::size_t>(n)};

@@ -65,7 +65,7 @@ std::size_t terminal_session::width() const { return 0; }
 
 // Never called, as the session edits no lines; should it be, what the console hands over
 // stands for the keys.
-terminal_session::keys_read terminal_session::read_keys(std::span<char> into) {
+terminal_session::keys_read terminal_session::read_keys(std::span<char> into, int) {
   const std::ptrdiff_t n = platform::read_some(in_fd_, into);
   return {.count = n > 0 ? static_cast<std::size_t>(n) : 0, .ended = n == 0, .failed = n < 0};
 }

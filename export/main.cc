@@ -158,6 +158,20 @@ rows_put put_rows(int fd, bool in_turns, std::string_view name, table_writer& ou
   return {as_written, lines.failed(), lines.raced()};
 }
 
+// Whether the text holds the number's decimal digits: a limit named in a message is held to
+// its constant.
+constexpr bool names_number(std::string_view text, std::uint64_t n) {
+  std::array<char, 20> digits{};
+  std::size_t k = digits.size();
+  do {
+    digits[--k] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  return text.find(std::string_view(digits.data() + k, digits.size() - k)) !=
+         std::string_view::npos;
+}
+static_assert(names_number(msg_rows_left_out, xlsx_writer::max_rows - 1));
+
 // A workbook for standard output is written to a temporary file first, as the library writes
 // a file by its name, and then copied.
 bool copy_to_standard_output(const std::string& name) {

@@ -59,6 +59,8 @@ struct run_options {
   std::function<void(const std::filesystem::path& work)> inspect = {};
   // Runs the program as a user whom file modes bind (see launch_options), for permission cases.
   bool bound_by_modes = false;
+  // Variables added to the program's environment, as NAME=VALUE (short_end_wait, say).
+  std::vector<std::string> environment = {};
 };
 
 struct run_result {

@@ -271,9 +271,6 @@ TEST(PowerCut, NextRunFilesItsRecordAfterAWholeAppend) {
 // line of its own, never glued onto the fragment, so that the export reads it and every record
 // asked past back.
 TEST(PowerCut, NextRunFilesItsRecordAfterAFragment) {
-  // Skipped until entry starts its first record with a line end on a file that ends inside a
-  // line: needs a line end before the first record of a run.
-  GTEST_SKIP() << "needs a line end before the first record of a run";
   if (windows_programs) GTEST_SKIP() << "the call log sees a POSIX program's own calls";
   const edition_row full = filing_editions().front();
   work_dir dir;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "editions.h"
 #include "harness.h"
 #include "staff_v3_screens.h"
 
@@ -71,11 +72,12 @@ const transcript_case entry_cases[] = {
      .input = "1\n-3\no\n2\n0\n",
      .screen = menu + ask_batch + ask_end + "0" + menu + menu,
      .file_after = ""},
+    // The file's last line is left as it is, and the record starts a line of its own.
     {.name = "ExistingFileIsKeptAndAppendedTo",
      .input = "1\n1\n" + zhang_typed + "o\n0\n",
-     .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu,
+     .screen = menu + ask_batch + record_prompts + told_line_started + ask_end + "1001" + menu,
      .file_before = minus_line + "text of another form",
-     .file_after = minus_line + "text of another form" + zhang_line},
+     .file_after = minus_line + "text of another form\n" + zhang_line},
     {.name = "NumberAndNameOnOneLine",
      .input = "1\n1\n1001 张三\n男\n30\n本科\n3000\n北京东路\n12345678\no\n0\n",
      .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu,

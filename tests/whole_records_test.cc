@@ -33,6 +33,7 @@
 #include "clerks_at_once.h"
 #include "editions.h"
 #include "eventually.h"
+#include "file_lock.h"
 #include "harness.h"
 #include "launcher.h"
 #include "typed_record.h"
@@ -122,8 +123,8 @@ class small_disk {
 class GrowsNoFurther : public testing::TestWithParam<wall_case> {};
 
 // The records that fit are in the file byte for byte, the one that met the wall left nothing
-// behind, every record after it is told and held; once there is room again the next run
-// appends cleanly, and the full edition lists it.
+// behind, and it and every record after it are held, wait, and are named at the end; once
+// there is room again the next run appends cleanly, and the full edition lists it.
 TEST_P(GrowsNoFurther, KeepsWholeRecordsAndALaterRunAppendsCleanly) {
   const wall_case& c = GetParam();
   if (c.full_disk && ::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
@@ -155,13 +156,21 @@ TEST_P(GrowsNoFurther, KeepsWholeRecordsAndALaterRunAppendsCleanly) {
   {
     call_log log(dir / "calls", c.no_locks ? call_log::fault::no_locks : call_log::fault::none);
     auto p = log.start(c.ed.program, at,
-                       {.in = stream::file, .in_file = dir / "input", .file_size_limit = limit});
+                       {.in = stream::file,
+                        .in_file = dir / "input",
+                        .file_size_limit = limit,
+                        .errors_piped = true,
+                        .environment = {short_end_wait}});
     const std::string screen = readable(p->screen_to_end());
     const auto end = p->wait();
     EXPECT_FALSE(end.hung);
-    EXPECT_EQ(end.status, 0);
-    EXPECT_EQ(count(screen, write_failed), refused);
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(count(screen, write_failed), 1u) << "told once, at the record that met the wall";
     EXPECT_NE(screen.find(records.back().shown()), std::string::npos) << "the last is not held";
+    std::string unfiled;
+    for (std::size_t i = records.size() - refused; i < records.size(); ++i)
+      unfiled += " " + std::to_string(records[i].number);
+    EXPECT_EQ(readable(p->errors_to_end()), told_waits_at_end + told_unfiled + unfiled + "\n");
   }
   EXPECT_TRUE(slurp(at / "tarvik.txt") == fitted) << "the file is not the records that fitted";
 
@@ -183,56 +192,6 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, GrowsNoFurther, testing::ValuesIn(wall_ca
 
 // ---- Another program keeps the file locked ----
 
-// A whole-file lock on tarvik.txt, held by a process of its own until released: held from
-// this test's process, it would be dropped as soon as the test opened and closed the file
-// (to read it, say), since closing any descriptor of a file drops every lock the process
-// holds on it.
-class file_lock {
- public:
-  explicit file_lock(const fs::path& file, short type = F_WRLCK) {
-    int ready[2], go[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) return;
-    if (::pipe2(go, O_CLOEXEC) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {  // only calls that are safe between fork and exit
-      ::close(ready[0]);
-      ::close(go[1]);  // so that the test's closing its end is seen here
-      const int fd = ::open(file.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
-      struct flock lock {};
-      lock.l_type = type;
-      lock.l_whence = SEEK_SET;
-      const char held = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'L' : '-';
-      if (::write(ready[1], &held, 1) != 1) _exit(1);
-      char c;
-      while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
-      }
-      _exit(0);  // the lock goes with the process
-    }
-    ::close(ready[1]);
-    ::close(go[0]);
-    go_ = go[1];
-    char held = 0;
-    held_ = pid_ > 0 && ::read(ready[0], &held, 1) == 1 && held == 'L';
-    ::close(ready[0]);
-  }
-  ~file_lock() { release(); }
-  file_lock(const file_lock&) = delete;
-  file_lock& operator=(const file_lock&) = delete;
-  bool held() const { return held_; }
-  // Lets the lock go, and is back once it is gone.
-  void release() {
-    if (go_ >= 0) ::close(go_);
-    go_ = -1;
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int go_ = -1;
-  bool held_ = false;
-};
-
 const std::string told_waits_at_end =
     "还有记录未写入数据文件 tarvik.txt，正在等待该文件空出（最多 60 秒，按 Ctrl-C 不再等待）……\n";
 const std::string told_unfiled = "以下职工号的记录未能写入数据文件 tarvik.txt，已随程序结束丢失：";
@@ -240,9 +199,10 @@ const std::string told_unfiled = "以下职工号的记录未能写入数据文�
 class LockedByAnother : public testing::TestWithParam<edition_row> {};
 
 // Five records piped in while another program holds the file past the program's wait: the
-// clerk is told for each that it waits, the records are still held (the display shows
-// them), and at the end the program waits for the file, saying so on standard error. Let go
-// then, the file gets every record, in the order typed, and the program ends with status 0.
+// clerk is told once that they wait, the records are still held (the display shows them),
+// and at the end the program waits for the file, saying so on standard error. Let go then,
+// the file gets every record, in the order typed, the program says so and ends with
+// status 0.
 TEST_P(LockedByAnother, PastTheWaitRecordsWaitAndAreFiledInOrder) {
   const edition_row& e = GetParam();
   work_dir dir;
@@ -266,8 +226,8 @@ TEST_P(LockedByAnother, PastTheWaitRecordsWaitAndAreFiledInOrder) {
   lock.release();
   const std::string screen = readable(p.screen_to_end());
   EXPECT_EQ(p.wait().status, 0);
-  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end);
-  EXPECT_EQ(count(screen, told_busy), records.size()) << screen;
+  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end + told_waiting_filed);
+  EXPECT_EQ(count(screen, told_busy), 1u) << "not told once for the wait: " << screen;
   EXPECT_EQ(count(screen, write_failed), 0u);
   EXPECT_NE(screen.find(records.back().shown()), std::string::npos) << "the record is not held";
   EXPECT_EQ(slurp(dir / "tarvik.txt"), filed);
@@ -321,10 +281,10 @@ TEST_P(LockedByAnother, BrieflyDelaysTheRecord) {
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + r.filed(e.lines));
 }
 
-// Held by a clerk at a terminal who goes on typing: the records wait behind the first one,
-// and the first wait for the clerk after the file is free files them all, in order, and
-// says so.
-TEST_P(LockedByAnother, WaitingRecordsAreFiledBeforeTheNextQuestion) {
+// Held by a clerk at a pipe who goes on typing, then walks away: the records wait behind the
+// first one (told once), and once the file is free they are all filed, in order, while the
+// program still waits for the clerk, who is told so without typing a key.
+TEST_P(LockedByAnother, WaitingRecordsAreFiledWhileTheClerkIsIdle) {
   const edition_row& e = GetParam();
   if (windows_programs)
     GTEST_SKIP() << "under Wine the check for input still to come does not see the test's pipe "
@@ -337,22 +297,24 @@ TEST_P(LockedByAnother, WaitingRecordsAreFiledBeforeTheNextQuestion) {
   child_process p(e.program, dir.path(), {.environment = {short_lock_wait}});
   ASSERT_TRUE(p.type(gbk("1\n2\n" + first.typed() + second.typed())));
   ASSERT_TRUE(p.shows(gbk(told_busy)));
-  ASSERT_TRUE(p.shows(gbk(told_busy)));
   ASSERT_TRUE(p.shows(gbk(e.ask_go_on)));
   lock.release();
-  ASSERT_TRUE(p.type("2\n"));  // not e: the entry ends, and the menu waits for a choice
-  ASSERT_TRUE(p.shows(gbk("等待中的记录已全部写入数据文件 tarvik.txt。\n")));
-  ASSERT_TRUE(p.type("0\n"));
+  ASSERT_TRUE(p.shows(gbk(told_waiting_filed)));
+  const std::string both = old_line + first.filed(e.lines) + second.filed(e.lines);
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), both);
+  ASSERT_TRUE(p.type("2\n0\n"));  // not e: the entry ends, and the menu's exit
   p.close_input();
-  p.screen_to_end();
+  const std::string screen = readable(p.screen_to_end());
   EXPECT_EQ(p.wait().status, 0);
-  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + first.filed(e.lines) + second.filed(e.lines));
+  EXPECT_EQ(count(screen, told_busy), 1u) << screen;
+  EXPECT_EQ(count(screen, told_waiting_filed), 1u) << screen;
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), both);
 }
 
 // A record waits for the file another program holds; then the clerk asks for the listing,
 // and tarvik.txt is gone meanwhile: "Cannot open file" ends the program as it always did,
-// with status 1, but only after the end's wait for the file, which names the record that
-// never reached it on standard error.
+// with status 1, but only after the end's wait for the file (given up here, as a clerk
+// gives it up with Ctrl-C), which names the record that never reached it on standard error.
 TEST(WholeRecords, AListingThatCannotOpenTheFileStillNamesTheRecordThatWaits) {
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
@@ -366,6 +328,9 @@ TEST(WholeRecords, AListingThatCannotOpenTheFileStillNamesTheRecordThatWaits) {
   fs::remove(dir / "tarvik.txt");
   ASSERT_TRUE(p.type(full.stop + "\n5\n0\n"));
   p.close_input();
+  // The end's wait is short in the test build; elsewhere the clerk's Ctrl-C gives it up.
+  ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end)));
+  p.kill(SIGINT);
   const std::string screen = p.screen_to_end();
   EXPECT_EQ(p.wait().status, 1);
   EXPECT_TRUE(screen.ends_with(gbk(full.menu) + "Cannot open file")) << readable(screen);
@@ -707,8 +672,9 @@ TEST_P(ShortWrite, WithASignalInsideLeavesWholeRecords) {
   EXPECT_EQ(slurp(dir_ / "tarvik.txt"), filed(2));
 }
 
-// The third record's write cut short and the cut back failing: the clerk is told the file
-// now ends in a broken line, nothing more is appended after it (the later records wait), the
+// The third record's write cut short and the cut back failing: the clerk is told once that
+// the file now ends in a broken line, nothing more is appended after it (the later records
+// wait), the
 // file's bytes before the part stay as they were, and at the end the records that never got
 // there are named by staff number, with status 1.
 TEST_P(ShortWrite, WhoseCutFailsFilesNothingMore) {
@@ -717,7 +683,7 @@ TEST_P(ShortWrite, WhoseCutFailsFilesNothingMore) {
   auto p = log.start(GetParam().program, dir_.path(),
                      {.in = stream::file, .in_file = dir_ / "input", .errors_piped = true});
   ASSERT_TRUE(p->shows_error(gbk(told_waits_at_end)));
-  p->kill(SIGTERM);  // rather than wait out the end's minute
+  p->kill(SIGINT);  // the clerk's Ctrl-C, rather than wait out the end's minute
   const std::string screen = readable(p->screen_to_end());
   EXPECT_EQ(p->wait().status, 1);
   EXPECT_EQ(count(screen,
@@ -728,8 +694,8 @@ TEST_P(ShortWrite, WhoseCutFailsFilesNothingMore) {
   EXPECT_EQ(count(screen,
                   "数据文件 tarvik.txt 末尾仍有一行不完整：这条记录先留在内存中，等那半条去掉后"
                   "自动写入。\n"),
-            2u)
-      << screen;
+            0u)
+      << "told again for the records that wait behind it: " << screen;
   EXPECT_EQ(readable(p->errors_to_end()),
             told_waits_at_end + told_unfiled + " 1120002 1120003 1120004\n");
   const std::string file = slurp(dir_ / "tarvik.txt");

@@ -20,5 +20,5 @@ void staff_DELandMOD(console& con, staff_register& reg, action act) {
   // Asked even when nothing was found; then no answer changes anything.
   if (!confirmed || !target) return;
   if (act == action::remove) delete_record(con, reg, *target);
-  if (act == action::modify) modify_record(con, reg.staffs[static_cast<std::size_t>(*target)]);
+  if (act == action::modify) modify_record(con, reg, *target);
 }

@@ -25,6 +25,6 @@ void staff_DELandMOD(console& con, staff_register& reg, action act) {
   if (act == action::remove) {
     delete_record(con, reg, k);
   } else {
-    modify_record(con, reg.staffs[static_cast<std::size_t>(k)]);
+    modify_record(con, reg, k);
   }
 }

@@ -34,7 +34,7 @@ void dialogue(console& con, filing& filer) {
 }  // namespace
 
 int main() {
-  filing filer;
+  filing filer(filing::layout::lines);
   return run_dialogue([&filer](console& con) { dialogue(con, filer); },
                       [&filer] { return filer.end(); });
 }

@@ -3,6 +3,7 @@
 #include "ask.h"
 #include "data_file.h"
 #include "number_text.h"
+#include "search_index.h"
 #include "shared_texts.h"
 
 static_assert(says_number(msg_register_full, max_staffs), "the text tells the register's size");
@@ -36,6 +37,7 @@ bool enter_batch(console& con, staff_register& reg, std::int32_t n, record_form 
     staff_info& slot = reg.staffs[static_cast<std::size_t>(reg.count)];
     enter_fields(con, slot);
     ++reg.count;  // held from here on, before it reaches the file
+    index_entered(reg);
     filer.file(form(slot), slot.number);
   }
   return true;
@@ -75,5 +77,6 @@ void enter_batches(console& con, staff_register& reg, std::int32_t n,
       go_on = con.read_char();
     }
   }
+  index_settle(reg);                  // the records entered are searched for by key from here on
   con.put_int(reg.staffs[0].number);  // no line end: the menu follows on the same line
 }

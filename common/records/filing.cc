@@ -22,13 +22,19 @@ bool filing::turn::run_over() const {
   return appends_ >= run_records || platform::milliseconds_now() - began_ >= run_ms;
 }
 
+bool filing::open_file(platform::file::refusal& why) {
+  std::optional<platform::file> opened = platform::file::open_for_update(data_file_name, &why);
+  if (!opened) return false;
+  file_.emplace(std::move(*opened));
+  name_unsynced_ = file_->created();
+  return true;
+}
+
+// A file another program has open for reading only is no reason to refuse entry: the
+// records typed meanwhile wait for it as for a lock.
 bool filing::begin_entry(console& con) {
-  if (!file_) {
-    std::optional<platform::file> opened = platform::file::open_for_update(data_file_name);
-    if (!opened) return false;
-    file_.emplace(std::move(*opened));
-    name_unsynced_ = file_->created();
-  }
+  platform::file::refusal why = platform::file::refusal::cannot;
+  if (!file_ && !open_file(why) && why != platform::file::refusal::in_use) return false;
   in_entry_ = true;
   con_ = &con;
   con.watch(&watcher_);
@@ -45,21 +51,15 @@ void filing::end_entry() {
 void filing::file(std::string bytes, std::int32_t number) {
   if (!file_waiting(0)) {  // the records that wait go first
     waiting_.push_back({std::move(bytes), number});
-    tell(fragment_size_ > 0 ? msg_file_still_broken : msg_file_busy);
+    tell_waiting(waits_for_);
     defer_while_records_wait();
     return;
   }
-  switch (append(bytes, waits_.lock_ms)) {
-    case appended::written: break;
-    case appended::failed: tell(msg_write_failed); break;
-    case appended::busy:
-      waiting_.push_back({std::move(bytes), number});
-      tell(msg_file_busy);
-      break;
-    case appended::broken:
-      waiting_.push_back({std::move(bytes), number});
-      tell(msg_file_broken);
-      break;
+  const appended result = append(bytes, waits_.lock_ms);
+  if (result != appended::written) {
+    waiting_.push_back({std::move(bytes), number});
+    waits_for_ = result;
+    tell_waiting(result);
   }
   defer_while_records_wait();
 }
@@ -67,37 +67,38 @@ void filing::file(std::string bytes, std::int32_t number) {
 // Input that is already there (typed ahead, piped faster than it is read, a file) costs no
 // sync, so a batch costs one, not one per record.
 void filing::idle() {
-  if (!file_) return;
+  if (!file_ && waiting_.empty()) return;
   file_waiting(0);
   if (!sync()) tell(msg_sync_failed);
   close_if_done();
 }
 
+// A busy file is waited for inside the try; every other cause (a broken append, a failed
+// write, a file in use) is tried again every tenth of a second.
 int filing::end() {
   if (con_) con_->watch(nullptr);
   con_ = nullptr;  // the dialogue is over: what is told now goes to standard error
   if (!waiting_.empty()) {
-    const int caught = signals::ending_caught();  // before the clerk can answer
-    say_on_stderr(msg_waiting_at_end);
+    const int interrupts = signals::interrupts_caught();  // before the clerk can answer
+    say_at_end(msg_waiting_at_end);
     const std::int64_t deadline = platform::milliseconds_now() + waits_.end_ms;
     for (;;) {
       const std::int64_t left = deadline - platform::milliseconds_now();
-      if (left <= 0 || signals::ending_caught() != caught) break;
+      if (left <= 0 || signals::interrupts_caught() != interrupts) break;
       if (file_waiting(static_cast<int>(left))) break;
-      // A broken file is tried again every tenth of a second; a busy one waited for above.
-      if (fragment_size_ > 0)
+      if (waits_for_ != appended::busy)
         signals::pause_ms(static_cast<int>(std::min<std::int64_t>(100, left)));
     }
-    sync();
+    const bool synced = sync();
+    if (waiting_.empty()) say_at_end(synced ? msg_waiting_filed : msg_sync_failed);
   }
   turn_.reset();
   std::string unfiled;
-  for (const std::int32_t n : lost_) unfiled.append(" ").append(int_text(n).view());
   for (const waiting_record& r : waiting_) unfiled.append(" ").append(int_text(r.number).view());
   if (unfiled.empty()) return 0;
   std::string told(msg_unfiled_numbers);
   told.append(unfiled).append(line_end);
-  say_on_stderr(told);
+  say_on_stderr(told);  // even after a hang-up: standard error may be a log that still reads
   return 1;
 }
 
@@ -115,6 +116,12 @@ void filing::take_turn(int wait_ms) {
 }
 
 filing::appended filing::append(std::string_view bytes, int wait_ms) {
+  if (!file_) {
+    platform::file::refusal why = platform::file::refusal::cannot;
+    if (!open_file(why))
+      return why == platform::file::refusal::in_use ? appended::in_use : appended::failed;
+  }
+  bool first_of_turn = false;
   if (!turn_) {
     take_turn(wait_ms);
     if (!turn_->taken()) {
@@ -123,16 +130,32 @@ filing::appended filing::append(std::string_view bytes, int wait_ms) {
       if (fragment_size_ > 0) return appended::broken;
       return busy ? appended::busy : appended::failed;
     }
+    first_of_turn = true;
   }
   if (fragment_size_ > 0 && !cut_fragment()) {
     turn_.reset();
     return appended::broken;
   }
-  const appended result = write_whole(bytes);
+  std::string with_line_end;
+  if (first_of_turn && layout_ == layout::lines && ends_inside_a_line()) {
+    with_line_end.reserve(line_end.size() + bytes.size());
+    with_line_end.append(line_end).append(bytes);
+  }
+  const appended result = write_whole(with_line_end.empty() ? bytes : with_line_end);
+  if (result == appended::written && !with_line_end.empty()) tell(msg_line_started);
   if (result == appended::written) unsynced_ = true;
   turn_->count_append();
   if (result != appended::written || turn_->run_over()) turn_.reset();
   return result;
+}
+
+// Within a turn, so that nobody appends between the look and the write. What cannot be
+// read, or has no size (a device), is taken to end a line: nothing is put before the record.
+bool filing::ends_inside_a_line() const {
+  const std::optional<std::int64_t> size = file_->size();
+  if (!size || *size == 0) return false;
+  char last = '\n';
+  return file_->read_at(*size - 1, {&last, 1}) == 1 && last != '\n';
 }
 
 // One write at the end; a short one is cut back to the size the file had before it. In a
@@ -172,13 +195,15 @@ bool filing::cut_fragment() {
 bool filing::file_waiting(int wait_ms) {
   while (!waiting_.empty()) {
     const appended r = append(waiting_.front().bytes, wait_ms);
-    if (r == appended::busy || r == appended::broken) return false;
-    if (r == appended::failed) {
-      lost_.push_back(waiting_.front().number);
-      tell(msg_waiting_write_failed);
+    if (r != appended::written) {
+      waits_for_ = r;
+      return false;
     }
     waiting_.pop_front();
-    if (waiting_.empty()) tell(msg_waiting_filed);
+    if (waiting_.empty()) {
+      tell(msg_waiting_filed);
+      waits_for_ = told_ = appended::written;  // the wait is over: the next is told anew
+    }
   }
   defer_while_records_wait();
   return true;
@@ -188,6 +213,7 @@ bool filing::file_waiting(int wait_ms) {
 // has already given up on.
 bool filing::sync() {
   turn_.reset();  // the lock is not held across the wait for the disk
+  if (!file_) return true;
   bool done = true;
   if (unsynced_) done = file_->sync();
   if (name_unsynced_) done = platform::file::sync_directory_of(data_file_name) && done;
@@ -213,4 +239,29 @@ void filing::defer_while_records_wait() {
 
 void filing::tell(std::string_view message) {
   if (con_) con_->put(message);
+}
+
+// Once a wait for each cause: a clerk typing a batch while another program holds the file
+// hears it once, not once a record. A broken append is told as such when it happens, and as
+// the part still there when a record comes to wait behind it.
+void filing::tell_waiting(appended why) {
+  if (why == told_) {
+    return;
+  }
+  const bool broken_now = why == appended::broken && told_ == appended::written;
+  told_ = why;
+  switch (why) {
+    case appended::written: break;
+    case appended::failed: tell(msg_write_failed); break;
+    case appended::busy: tell(msg_file_busy); break;
+    case appended::in_use: tell(msg_file_in_use); break;
+    case appended::broken: tell(broken_now ? msg_file_broken : msg_file_still_broken); break;
+  }
+}
+
+// After a hang-up the terminal is gone: nothing more goes there, standard error included
+// when it is that terminal.
+void filing::say_at_end(std::string_view message) {
+  if (signals::hung_up() && platform::is_terminal(2)) return;
+  say_on_stderr(message);
 }

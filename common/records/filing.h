@@ -15,9 +15,24 @@
 //   records wait    yes (kept   no                           deferred         the last one
 //                   after the                                                 filed, or end
 //                   entry)
+//   in use          no (another no                           deferred         the file opened
+//   (Windows)       program                                                   at a retry
+//                   shares it
+//                   for reading
+//                   only)
 //   ending          yes         while filing                 deferred         end_ms passing,
-//                                                                             or a signal
+//                                                                             or an interrupt
 //
+// While records wait (a busy file, one in use, a failed write, a broken append), every wait
+// for input is bounded by idle_retry_ms and the records are tried again at each bound that
+// passes; every record filed and every end tries them too. Only an interrupt the clerk types
+// cuts the end's wait short: a hang-up or a terminate (a closing window, a logout) lets it
+// run its bound.
+//
+// Before the first append of each turn of a file of lines, the file's last byte is looked
+// at: a file that ends inside a line (a torn write, another edition's text, NUL bytes a
+// power cut left) gets a line end before the record, in the same write, so that the record
+// is a line of its own and the bytes before it stay as they were.
 // A turn is taken by the first append of a run and ends, by its destructor, on every path:
 // after run_records appends or once it has lasted run_ms (the run rule), when an append does
 // not go as written, and before everything that may block: a wait for input (idle), a write
@@ -36,7 +51,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console.h"
 #include "platform.h"
@@ -61,7 +75,18 @@ class filing {
   static constexpr int run_records = 100;
   static constexpr int run_ms = 2;
 
-  explicit filing(waits w = waits_of_this_build()) : waits_(w) {}
+  // While records wait, no wait for input lasts longer than this: the records are tried
+  // again each time it passes. Half a second: a record reaches the file at most that long
+  // after the other program let go, which no clerk waits on and which leaves a power cut
+  // little to take; and a try costs one lock attempt that fails at once, which twice a second
+  // costs an idle machine nothing, where a bound of a few milliseconds would keep it awake.
+  static constexpr int idle_retry_ms = 500;
+
+  // What the file holds: lines (a line end after each record), or records run together
+  // with nothing between them, where no line end may be put.
+  enum class layout { lines, run_together };
+
+  explicit filing(layout l, waits w = waits_of_this_build()) : layout_(l), waits_(w) {}
   filing(const filing&) = delete;
   filing& operator=(const filing&) = delete;
 
@@ -83,15 +108,20 @@ class filing {
   // nothing). The records that wait are tried again, the turn is let go and what was
   // appended is synced.
   void idle();
+  // How long the program may wait for input before it is idle again: idle_retry_ms while
+  // records wait, else without bound (-1).
+  int idle_bound_ms() const { return waiting_.empty() ? -1 : idle_retry_ms; }
 
   // The program ends: waits up to end_ms for the file on behalf of the records that still
-  // wait, saying so on standard error, until they are filed or an ending signal comes; then
-  // names on standard error, by staff number, those that never reached the file. Returns the
-  // exit status this calls for: 0 when nothing was left unfiled, else 1.
+  // wait, saying so on standard error, until they are filed (and says that too) or the clerk
+  // interrupts; then names on standard error, by staff number, those that never reached the
+  // file. Returns the exit status this calls for: 0 when nothing was left unfiled, else 1.
   int end();
 
  private:
-  enum class appended { written, failed, busy, broken };
+  // How an append went: written, or why the record must wait (a write that failed, a lock
+  // another program holds, our own part of a record left in the file, a file in use).
+  enum class appended { written, failed, busy, broken, in_use };
 
   // The turn: held signals, then the lock, taken in that order by the constructor and let
   // go in the other by the destructor.
@@ -126,6 +156,7 @@ class filing {
     void before_waiting() override { filing_.idle(); }
     void before_reading() override { filing_.end_turn_if_long(); }
     void before_writing() override { filing_.turn_.reset(); }
+    int wait_bound_ms() override { return filing_.idle_bound_ms(); }
 
    private:
     filing& filing_;
@@ -136,8 +167,10 @@ class filing {
     std::int32_t number;  // to name it by, should it never reach the file
   };
 
+  bool open_file(platform::file::refusal& why);
   appended append(std::string_view bytes, int wait_ms);
   void take_turn(int wait_ms);
+  bool ends_inside_a_line() const;
   appended write_whole(std::string_view bytes);
   bool cut_fragment();
   bool file_waiting(int wait_ms);
@@ -146,7 +179,10 @@ class filing {
   void close_if_done();
   void defer_while_records_wait();
   void tell(std::string_view message);
+  void tell_waiting(appended why);
+  static void say_at_end(std::string_view message);
 
+  layout layout_;
   waits waits_;
   watcher watcher_{*this};
   console* con_ = nullptr;
@@ -162,5 +198,8 @@ class filing {
   std::int64_t whole_size_ = 0;
   std::int64_t fragment_size_ = 0;
   std::deque<waiting_record> waiting_;
-  std::vector<std::int32_t> lost_;  // waiting records that then failed: named at the end
+  // Why the records wait, as the last try found, and as the clerk was last told in this
+  // wait (written: not told yet): told once a wait, and again only when the cause changes.
+  appended waits_for_ = appended::written;
+  appended told_ = appended::written;
 };
