@@ -583,6 +583,8 @@ TEST(WholeRecords, AClosedWindowLetsTheEndWaitRunAndWritesNothingMoreThere) {
 TEST(WholeRecords, AfterAHangUpTheUnfiledAreStillNamedOnStandardError) {
   if (windows_programs)
     GTEST_SKIP() << "Windows has no hang-up signal; a closed console ends the process";
+  if (!short_waits)
+    GTEST_SKIP() << "the record never reaches the file, and the end would wait a minute for it";
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
   const record r = nth_record(6, 7);
