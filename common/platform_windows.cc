@@ -103,13 +103,15 @@ BOOL WINAPI on_console_event(DWORD event) {
 }
 
 // A console shows bytes in its own code page, which is rarely 936 outside China. The
-// dialogue's bytes are GBK, so the console is told so for as long as we run.
+// dialogue's bytes are GBK, and so are the messages on standard error, so the console is
+// told so for as long as we run.
 void speak_gbk_on_console() {
   if (is_console(handle_of(0)) && ::GetConsoleCP() != gbk_code_page) {
     found_input_code_page = ::GetConsoleCP();
     ::SetConsoleCP(gbk_code_page);
   }
-  if (is_console(handle_of(1)) && ::GetConsoleOutputCP() != gbk_code_page) {
+  if ((is_console(handle_of(1)) || is_console(handle_of(2))) &&
+      ::GetConsoleOutputCP() != gbk_code_page) {
     found_output_code_page = ::GetConsoleOutputCP();
     ::SetConsoleOutputCP(gbk_code_page);
   }

@@ -1,9 +1,12 @@
 // Texts of staff_export. The header row is GBK like the register's own texts, and goes
 // through the same conversion as the fields when the export writes UTF-8. The messages are
-// for the scripts and people at a shell who run a command-line tool: English, one line each.
+// for the scripts and people at a shell who run a command-line tool: one line each, in the
+// user's language.
 #pragma once
 
 #include <string_view>
+
+#include "messages.h"
 
 static_assert(sizeof("主") == 3, "the header row must be compiled to GBK (-fexec-charset=GBK)");
 
@@ -13,14 +16,24 @@ inline constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
 inline constexpr std::string_view default_file = "tarvik.txt";
 
 inline constexpr std::string_view stdin_file = "-";
-inline constexpr std::string_view stdin_name = "(standard input)";
+// What the help, the warnings and the errors say, in English: the message catalogue
+// (po/zh_CN.po) translates them, and they are shown in the language the locale chooses. Each
+// is a whole text, its line end included, so that a translation can order its sentence as
+// its language wants; a placeholder in braces is filled where the text is shown ({file} the
+// file as named on the command line, {line} a line's number in it, {count} a number,
+// {option} an argument as typed). To add one: write it here with translatable(), show it
+// with messages::text, and translate it in po/zh_CN.po (po/README.md).
 
-inline constexpr std::string_view usage =
+inline constexpr message stdin_name = translatable("(standard input)");
+
+// The help, in four parts, each a paragraph of its own for the translator.
+inline constexpr message usage_synopsis = translatable(
     "Usage: staff_export [--bom] [--gbk] [--no-formula-guard] [FILE]\n"
     "Write the records of FILE (default ./tarvik.txt, the data file of staff_v3;\n"
     "- for standard input) to standard output as CSV: a header row, then one row\n"
     "per record line, each text as it was typed, the wage with six decimals.\n"
-    "\n"
+    "\n");
+inline constexpr message usage_options = translatable(
     "  --bom               start with a UTF-8 byte order mark (for Excel)\n"
     "  --gbk               keep the texts in GBK, as the data file holds them\n"
     "                      (default: UTF-8)\n"
@@ -30,7 +43,8 @@ inline constexpr std::string_view usage =
     "                      never runs them as formulas)\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
-    "\n"
+    "\n");
+inline constexpr message usage_lines = translatable(
     "A line that is not a record line as staff_v3 writes it is named on standard\n"
     "error (FILE:LINE: what it is), and the rows go on after it:\n"
     "  read by the spaces between its fields   another layout whose fields are read\n"
@@ -41,38 +55,46 @@ inline constexpr std::string_view usage =
     "  the last record is cut short            the file ends inside it: no row\n"
     "  the last line has no line end           its record is whole: row written\n"
     "  longer than any record line             no row\n"
-    "\n"
+    "\n");
+inline constexpr message usage_status = translatable(
     "Exit status: 0 when every line went out as it was written; 1 when a line was\n"
     "named as above, a text was not valid GBK (written as U+FFFD), FILE cannot be\n"
     "read or reading it failed, a clerk's program kept FILE locked past the wait\n"
     "(a record being written may show incomplete), or standard output cannot be\n"
-    "written; 2 for a command line it does not understand.\n";
+    "written; 2 for a command line it does not understand.\n");
 
-// A message is its pieces in a row: the program, what it is about, then the text.
-inline constexpr std::string_view msg_program = "staff_export: ";
-inline constexpr std::string_view msg_line_of = ":";  // file:line, as compilers write it
-inline constexpr std::string_view msg_end = "\n";
-inline constexpr std::string_view msg_unknown_option = "unknown option ";
-inline constexpr std::string_view msg_try_help = "; try staff_export --help\n";
-inline constexpr std::string_view msg_two_files = "one FILE at most; try staff_export --help\n";
-inline constexpr std::string_view msg_bom_with_gbk =
-    "--bom marks UTF-8 and cannot go with --gbk; try staff_export --help\n";
-inline constexpr std::string_view msg_cannot_open =
-    ": cannot open (missing, unreadable or not a regular file)\n";
-inline constexpr std::string_view msg_read_failed =
-    ": reading failed; the rows end where it stopped\n";
-inline constexpr std::string_view msg_read_by_spaces =
-    ": not a record line as staff_v3 writes them; read by the spaces between its fields: check "
-    "its row\n";
-inline constexpr std::string_view msg_unclear =
-    ": not a record line as staff_v3 writes them, and its fields cannot be told apart: no row\n";
-inline constexpr std::string_view msg_blank = ": empty line: no row\n";
-inline constexpr std::string_view msg_cut_short =
-    ": the last record is cut short (the file ends inside it): no row\n";
-inline constexpr std::string_view msg_no_line_end =
-    ": the last line has no line end, but its record is whole: row written\n";
-inline constexpr std::string_view msg_too_long = ": longer than any record line: no row\n";
-inline constexpr std::string_view msg_read_raced =
-    ": another program kept the file locked; a record being written may show incomplete\n";
-inline constexpr std::string_view msg_bad_bytes = "bytes not valid GBK, each written as U+FFFD: ";
-inline constexpr std::string_view msg_cannot_write = "cannot write standard output\n";
+inline constexpr message msg_unknown_option =
+    translatable("staff_export: unknown option {option}; try staff_export --help\n");
+inline constexpr message msg_two_files =
+    translatable("staff_export: one FILE at most; try staff_export --help\n");
+inline constexpr message msg_bom_with_gbk = translatable(
+    "staff_export: --bom marks UTF-8 and cannot go with --gbk; try staff_export --help\n");
+inline constexpr message msg_cannot_open =
+    translatable("staff_export: {file}: cannot open (missing, unreadable or not a regular file)\n");
+inline constexpr message msg_read_failed =
+    translatable("staff_export: {file}: reading failed; the rows end where it stopped\n");
+inline constexpr message msg_read_raced = translatable(
+    "staff_export: {file}: another program kept the file locked; a record being written may "
+    "show incomplete\n");
+inline constexpr message msg_bad_bytes =
+    translatable("staff_export: bytes not valid GBK, each written as U+FFFD: {count}\n");
+inline constexpr message msg_cannot_write =
+    translatable("staff_export: cannot write standard output\n");
+
+// A line that did not go out as it was written: {file}:{line}, as compilers name a line.
+inline constexpr message msg_read_by_spaces = translatable(
+    "staff_export: {file}:{line}: not a record line as staff_v3 writes them; read by the "
+    "spaces between its fields: check its row\n");
+inline constexpr message msg_unclear = translatable(
+    "staff_export: {file}:{line}: not a record line as staff_v3 writes them, and its fields "
+    "cannot be told apart: no row\n");
+inline constexpr message msg_blank =
+    translatable("staff_export: {file}:{line}: empty line: no row\n");
+inline constexpr message msg_cut_short = translatable(
+    "staff_export: {file}:{line}: the last record is cut short (the file ends inside it): no "
+    "row\n");
+inline constexpr message msg_no_line_end = translatable(
+    "staff_export: {file}:{line}: the last line has no line end, but its record is whole: row "
+    "written\n");
+inline constexpr message msg_too_long =
+    translatable("staff_export: {file}:{line}: longer than any record line: no row\n");

@@ -14,6 +14,7 @@
 #include "export_version.h"
 #include "line_reader.h"
 #include "line_record.h"
+#include "messages.h"
 #include "number_text.h"
 #include "platform.h"
 
@@ -30,10 +31,16 @@ struct command_line {
   std::string file = std::string(default_file);
 };
 
-void complain(std::initializer_list<std::string_view> pieces) {
-  std::string line(msg_program);
-  for (const std::string_view piece : pieces) line += piece;
-  platform::write_all(2, line);
+// Standard error speaks as the dialogue: UTF-8 at a UTF-8 terminal, GBK elsewhere.
+void complain(message m, std::initializer_list<messages::value> values = {}) {
+  platform::write_all(2, messages::text(m, platform::stream_encoding(2), values));
+}
+
+// The name of the file read, for the messages: as typed, or standard input's in the user's
+// language.
+std::string name_of(const std::string& file) {
+  if (file != stdin_file) return file;
+  return messages::text(stdin_name, platform::stream_encoding(2));
 }
 
 // Options may come before or after FILE; "--" ends them, for a file whose name starts with a
@@ -46,7 +53,10 @@ std::optional<int> parse(int argc, char** argv, command_line& cl, console& out) 
     if (options && arg == "--") {
       options = false;
     } else if (options && arg == "--help") {
-      out.put(usage);
+      // The console converts the help at a UTF-8 terminal, as it does the dialogue.
+      for (const message part : {usage_synopsis, usage_options, usage_lines, usage_status}) {
+        out.put(messages::text(part, platform::encoding::gbk));
+      }
       return status_done;
     } else if (options && arg == "--version") {
       out.put(version_line);
@@ -58,10 +68,10 @@ std::optional<int> parse(int argc, char** argv, command_line& cl, console& out) 
     } else if (options && arg == "--no-formula-guard") {
       cl.guard = false;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
-      complain({msg_unknown_option, arg, msg_try_help});
+      complain(msg_unknown_option, {{"option", arg}});
       return status_usage;
     } else if (have_file) {
-      complain({msg_two_files});
+      complain(msg_two_files);
       return status_usage;
     } else {
       cl.file = arg;
@@ -69,7 +79,7 @@ std::optional<int> parse(int argc, char** argv, command_line& cl, console& out) 
     }
   }
   if (cl.bom && cl.gbk) {
-    complain({msg_bom_with_gbk});
+    complain(msg_bom_with_gbk);
     return status_usage;
   }
   return std::nullopt;
@@ -78,7 +88,7 @@ std::optional<int> parse(int argc, char** argv, command_line& cl, console& out) 
 // The one line of standard error for a line that did not go out as it was written; false
 // for one that did.
 bool report_line(std::string_view name, std::uint64_t number, line_reading how) {
-  std::string_view what;
+  message what{};
   switch (how) {
     case line_reading::columns: return false;
     case line_reading::no_line_end: what = msg_no_line_end; break;
@@ -88,7 +98,7 @@ bool report_line(std::string_view name, std::uint64_t number, line_reading how) 
     case line_reading::cut_short: what = msg_cut_short; break;
     case line_reading::too_long: what = msg_too_long; break;
   }
-  complain({name, msg_line_of, int_text(static_cast<std::int64_t>(number)).view(), what});
+  complain(what, {{"file", name}, {"line", int_text(static_cast<std::int64_t>(number)).view()}});
   return true;
 }
 
@@ -117,11 +127,11 @@ rows_put put_rows(int fd, std::string_view name, csv_row& row, console& out) {
 
 int export_file(const command_line& cl, console& out) {
   const bool from_stdin = cl.file == stdin_file;
-  const std::string_view name = from_stdin ? stdin_name : std::string_view(cl.file);
+  const std::string name = name_of(cl.file);
   const std::optional<platform::file> data =
       from_stdin ? std::nullopt : platform::file::open_for_reading(cl.file.c_str());
   if (!from_stdin && !data) {
-    complain({name, msg_cannot_open});
+    complain(msg_cannot_open, {{"file", name}});
     return status_failed;
   }
   static csv_row row(cl.gbk, cl.guard);  // its conversion table is large: static storage
@@ -132,15 +142,16 @@ int export_file(const command_line& cl, console& out) {
   out.flush();
   int status = put.as_written ? status_done : status_failed;
   if (put.raced) {
-    complain({name, msg_read_raced});
+    complain(msg_read_raced, {{"file", name}});
     status = status_failed;
   }
   if (put.failed) {
-    complain({name, msg_read_failed});
+    complain(msg_read_failed, {{"file", name}});
     status = status_failed;
   }
   if (row.bad_bytes() > 0) {
-    complain({msg_bad_bytes, int_text(static_cast<std::int64_t>(row.bad_bytes())).view(), msg_end});
+    complain(msg_bad_bytes,
+             {{"count", int_text(static_cast<std::int64_t>(row.bad_bytes())).view()}});
     status = status_failed;
   }
   return status;
@@ -150,6 +161,7 @@ int export_file(const command_line& cl, console& out) {
 
 int main(int argc, char** argv) {
   platform::start_up();
+  messages::start();
   static console out(/*in_fd=*/0, /*out_fd=*/1);
   try {
     command_line cl;
@@ -159,7 +171,7 @@ int main(int argc, char** argv) {
     }
     return export_file(cl, out);
   } catch (const output_failed&) {
-    complain({msg_cannot_write});
+    complain(msg_cannot_write);
     return status_failed;
   }
 }

@@ -165,7 +165,9 @@ run_result run(const std::string& program, std::string_view input, const run_opt
     process p(program, {.dir = work,
                         .args = opts.args,
                         .streams = {in, out, err},
-                        .bound_by_modes = opts.bound_by_modes});
+                        .bound_by_modes = opts.bound_by_modes,
+                        .locale = opts.locale,
+                        .environment = opts.environment});
     ::close(in), ::close(out), ::close(err);
     const process::ending e =
         stdin_of.feeder ? p.wait(time_bound, std::ref(*stdin_of.feeder)) : p.wait(time_bound);

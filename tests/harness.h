@@ -51,6 +51,10 @@ struct run_options {
   std::function<void(const std::filesystem::path& work)> inspect = {};
   // Runs the program as a user whom file modes bind (see launch_options), for permission cases.
   bool bound_by_modes = false;
+  // The locale (LC_ALL, none when empty) and variables added to the environment, as
+  // launch_options has them.
+  std::string locale = "C.UTF-8";
+  std::vector<std::string> environment = {};
 };
 
 struct run_result {

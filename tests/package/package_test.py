@@ -24,7 +24,8 @@ VERSION = os.environ.get("STAFF_VERSION", "")
 PROGRAMS = ["staff_v3", "staff_v2", "staff_v1"]
 INSTALLED_FILES = re.compile(
     r"^\./usr/(bin/staff_(v[123]|export)|share/man/man1/staff_(v[123]|export)\.1\.gz|"
-    r"share/doc/staff-register/(copyright|changelog\.Debian\.gz|clerks-guide\.md\.gz))$")
+    r"share/doc/staff-register/(copyright|changelog\.Debian\.gz|clerks-guide\.md\.gz)|"
+    r"share/locale/zh_CN/LC_MESSAGES/staff-register\.mo)$")
 
 
 def run(argv, **kw):
@@ -72,8 +73,8 @@ class Package(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
 
     def test_contents(self):
-        """The programs, a manual page for each, the copyright file and changelog; nothing
-        else."""
+        """The programs, a manual page for each, the copyright file and changelog, the clerk's
+        guide and staff_export's Chinese catalogue; nothing else."""
         for program in PROGRAMS + ["staff_export"]:
             self.assertTrue(os.access(os.path.join(self.bin, program), os.X_OK), program)
             page = os.path.join(self.root, "usr/share/man/man1", program + ".1.gz")
@@ -130,6 +131,27 @@ class Package(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         with open(os.path.join(SOURCE, "tests/package/session.csv"), "rb") as f:
             self.assertEqual(r.stdout, f.read())
+
+    def test_export_in_chinese(self):
+        """In a Chinese locale the installed staff_export finds its catalogue beside it (the
+        tree unpacked here, not in /usr) and speaks Chinese, GBK through a pipe."""
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith("LC_") and k not in ("LANG", "LANGUAGE", "STAFF_TEXTDOMAINDIR")}
+        env["LC_ALL"] = "zh_CN.UTF-8"
+        with tempfile.TemporaryDirectory() as locales:
+            if "zh_CN.utf8" not in run(["locale", "-a"], text=True).stdout.split():
+                run(["localedef", "-i", "zh_CN", "-f", "UTF-8",
+                     os.path.join(locales, "zh_CN.UTF-8")])
+                env["LOCPATH"] = locales
+            r = run([os.path.join(self.bin, "staff_export"), "--help"], env=env)
+            missing = run([os.path.join(self.bin, "staff_export"), "missing.txt"], env=env,
+                          cwd=locales)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(r.stdout.decode("gbk").startswith(
+            "用法：staff_export [--bom] [--gbk] [--no-formula-guard] [文件]\n"), r.stdout)
+        self.assertEqual(missing.returncode, 1)
+        self.assertEqual(missing.stderr.decode("gbk"),
+                         "staff_export：missing.txt：无法打开（文件不存在、无法读取或不是普通文件）\n")
 
     def test_man_pages(self):
         """Every manual page renders, through man as a clerk reads it and through groff with
