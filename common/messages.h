@@ -40,9 +40,9 @@ struct value {
   std::string_view bytes;
 };
 
-// The text in the chosen language, in the encoding given (GBK for the console and the pipes,
-// as the dialogue; UTF-8 for a stream at a UTF-8 terminal), its placeholders filled. The
-// values go in unconverted, after the text is converted.
+// The text in the chosen language, in the encoding given (platform::text_encoding says which
+// a stream wants), its placeholders filled. The values go in unconverted, after the text is
+// converted.
 std::string text(message m, platform::encoding to, std::initializer_list<value> values = {});
 
 // The translation in UTF-8 of an English text, empty when the chosen language has none (or

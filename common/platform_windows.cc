@@ -474,6 +474,7 @@ std::size_t terminal_width(int) { return 0; }
 
 // The console is set to code page 936 for as long as we run and draws GBK itself.
 encoding stream_encoding(int) { return encoding::gbk; }
+encoding text_encoding(int) { return encoding::gbk; }
 
 bool utf8_char_to_gbk(std::string_view utf8, std::string& gbk) {
   wchar_t wide[2];

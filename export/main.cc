@@ -31,16 +31,27 @@ struct command_line {
   std::string file = std::string(default_file);
 };
 
-// Standard error speaks as the dialogue: UTF-8 at a UTF-8 terminal, GBK elsewhere.
+// The messages speak the terminal's encoding at a terminal, the locale's elsewhere.
 void complain(message m, std::initializer_list<messages::value> values = {}) {
-  platform::write_all(2, messages::text(m, platform::stream_encoding(2), values));
+  platform::write_all(2, messages::text(m, platform::text_encoding(2), values));
 }
 
 // The name of the file read, for the messages: as typed, or standard input's in the user's
 // language.
 std::string name_of(const std::string& file) {
   if (file != stdin_file) return file;
-  return messages::text(stdin_name, platform::stream_encoding(2));
+  return messages::text(stdin_name, platform::text_encoding(2));
+}
+
+// The help goes through the console, which converts GBK at a UTF-8 terminal as it does the
+// dialogue, and elsewhere passes the bytes as they are: there they are the stream's own.
+void put_help(console& out) {
+  const platform::encoding in = platform::stream_encoding(1) == platform::encoding::utf8
+                                    ? platform::encoding::gbk
+                                    : platform::text_encoding(1);
+  for (const message part : {usage_synopsis, usage_options, usage_lines, usage_status}) {
+    out.put(messages::text(part, in));
+  }
 }
 
 // Options may come before or after FILE; "--" ends them, for a file whose name starts with a
@@ -53,10 +64,7 @@ std::optional<int> parse(int argc, char** argv, command_line& cl, console& out) 
     if (options && arg == "--") {
       options = false;
     } else if (options && arg == "--help") {
-      // The console converts the help at a UTF-8 terminal, as it does the dialogue.
-      for (const message part : {usage_synopsis, usage_options, usage_lines, usage_status}) {
-        out.put(messages::text(part, platform::encoding::gbk));
-      }
+      put_help(out);
       return status_done;
     } else if (options && arg == "--version") {
       out.put(version_line);

@@ -1,7 +1,7 @@
 // staff_export in its user's language: the help, the warnings and the errors come from the
 // message catalogue, chosen by the locale as gettext chooses it, English otherwise. Through a
-// pipe or into a file they are GBK, as the dialogue is; at a UTF-8 terminal UTF-8. The CSV
-// and the exit status are the same in every language.
+// pipe or into a file they are in the locale's character set; at a terminal in the
+// terminal's, as the dialogue is. The CSV and the exit status are the same in every language.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -16,6 +16,7 @@
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -29,30 +30,45 @@ namespace {
 
 constexpr const char* chinese = "zh_CN.UTF-8";
 
-// LOCPATH for a Chinese UTF-8 locale, empty when the machine has one of its own: gettext
-// translates only in a locale that exists. Without one, this test process makes it with
-// localedef into the build tree, where the next test processes find it; two at once each
-// make their own and the first to rename it into place wins.
+// LOCPATH for the Chinese locales, UTF-8 and GBK, empty when the machine has both of its
+// own: gettext translates only in a locale that exists. Else this test process makes them
+// with localedef into the build tree, where the next test processes find them (LOCPATH then
+// hides the machine's own); two at once each make their own and the first to rename theirs
+// into place wins.
+constexpr const char* chinese_gbk = "zh_CN.GBK";
+
+bool machine_has(const char* name) {
+  locale_t l = ::newlocale(LC_ALL_MASK, name, nullptr);
+  if (l != nullptr) ::freelocale(l);
+  return l != nullptr;
+}
+
 const std::vector<std::string>& chinese_locale_path() {
   static const std::vector<std::string> path = []() -> std::vector<std::string> {
-    if (locale_t l = ::newlocale(LC_ALL_MASK, chinese, nullptr)) {
-      ::freelocale(l);
-      return {};
-    }
+    if (machine_has(chinese) && machine_has(chinese_gbk)) return {};
     const fs::path made = fs::path(STAFF_TEST_OUTPUT_DIR) / "locales";
-    if (!fs::exists(made / chinese / "LC_CTYPE")) {
+    const auto whole = [&made] {
+      return fs::exists(made / chinese / "LC_CTYPE") && fs::exists(made / chinese_gbk / "LC_CTYPE");
+    };
+    if (!whole()) {
       const fs::path mine = made.string() + "." + std::to_string(::getpid());
       fs::create_directories(mine);
-      const std::string command = "localedef -i zh_CN -f UTF-8 '" + (mine / chinese).string() +
-                                  "' >'" + (mine / "localedef.log").string() + "' 2>&1";
-      std::system(command.c_str());  // it warns, with status 1, of what zh_CN leaves out
+      for (const auto& [locale, charmap] : {std::pair{chinese, "UTF-8"}, {chinese_gbk, "GBK"}}) {
+        const std::string command = std::string("localedef -i zh_CN -f ") + charmap + " '" +
+                                    (mine / locale).string() + "' >>'" +
+                                    (mine / "localedef.log").string() + "' 2>&1";
+        std::system(command.c_str());  // it warns, with status 1, of what zh_CN leaves out
+      }
       std::error_code ec;
       fs::rename(mine, made, ec);
+      if (ec && !whole()) {  // what an older test program left, without the GBK one
+        fs::remove_all(made, ec);
+        fs::rename(mine, made, ec);
+      }
       fs::remove_all(mine, ec);  // another process was first
     }
-    if (!fs::exists(made / chinese / "LC_CTYPE")) {
-      ADD_FAILURE() << "localedef made no " << chinese << " (is Debian's locales installed?)";
-    }
+    if (!whole())
+      ADD_FAILURE() << "localedef made no Chinese locales (is Debian's locales installed?)";
     return {"LOCPATH=" + made.string()};
   }();
   return path;
@@ -77,6 +93,7 @@ struct language_case {
   std::vector<std::string> variables = {};
   bool in_chinese = false;
   bool posix_only = false;  // what Wine never passes on (it runs in a UTF-8 locale)
+  bool in_gbk = false;      // the locale's character set is GBK
 };
 
 std::ostream& operator<<(std::ostream& os, const language_case& c) { return os << c.name; }
@@ -86,7 +103,9 @@ class StaffExportLanguage : public testing::TestWithParam<language_case> {};
 const language_case language_cases[] = {
     {.name = "LcAll", .lc_all = chinese, .in_chinese = true},
     {.name = "Lang", .variables = {"LANG=zh_CN.UTF-8"}, .in_chinese = true},
-    {.name = "LcMessages", .variables = {"LC_MESSAGES=zh_CN.UTF-8"}, .in_chinese = true},
+    {.name = "LcMessagesBeforeLang",
+     .variables = {"LANG=C.UTF-8", "LC_MESSAGES=zh_CN.UTF-8"},
+     .in_chinese = true},
     // LANGUAGE lists languages in the order wanted: one without a catalogue is passed over.
     {.name = "LanguageList",
      .variables = {"LANG=zh_CN.UTF-8", "LANGUAGE=fr:zh_CN"},
@@ -95,6 +114,11 @@ const language_case language_cases[] = {
      .lc_all = "C.UTF-8",
      .variables = {"LANGUAGE=zh_CN"},
      .in_chinese = true},
+    {.name = "GbkLocale",
+     .lc_all = chinese_gbk,
+     .in_chinese = true,
+     .posix_only = true,
+     .in_gbk = true},
     {.name = "CUtf8", .lc_all = "C.UTF-8", .in_chinese = false},
     {.name = "LcAllBeforeLang",
      .lc_all = "C.UTF-8",
@@ -107,6 +131,12 @@ const language_case language_cases[] = {
      .in_chinese = false,
      .posix_only = true},
 };
+
+// Through a pipe the texts are in the locale's character set, UTF-8 here; the Windows
+// programs write GBK, Windows' Chinese code page.
+std::string in_pipe(const std::string& utf8, bool in_gbk = false) {
+  return windows_programs || in_gbk ? gbk(utf8) : utf8;
+}
 
 const std::string chinese_synopsis =
     "用法：staff_export [--bom] [--gbk] [--no-formula-guard] [文件]\n";
@@ -122,9 +152,11 @@ TEST_P(StaffExportLanguage, HelpSpeaksIt) {
           {.args = {"--help"}, .locale = c.lc_all, .environment = environment_with(c.variables)});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, "");
-  const std::string synopsis = c.in_chinese ? gbk(chinese_synopsis) : english_synopsis;
+  const std::string synopsis =
+      c.in_chinese ? in_pipe(chinese_synopsis, c.in_gbk) : english_synopsis;
   EXPECT_EQ(r.screen.rfind(synopsis, 0), 0u) << readable(r.screen);
-  const std::string status_head = c.in_chinese ? gbk("\n退出状态：0 表示") : "\nExit status: 0 ";
+  const std::string status_head =
+      c.in_chinese ? in_pipe("\n退出状态：0 表示", c.in_gbk) : "\nExit status: 0 ";
   EXPECT_NE(r.screen.find(status_head), std::string::npos) << readable(r.screen);
   for (const char* option : {"--bom", "--gbk", "--no-formula-guard", "--help", "--version"}) {
     EXPECT_NE(r.screen.find(std::string("\n  ") + option + " "), std::string::npos) << option;
@@ -143,7 +175,6 @@ struct message_case {
   std::string input = {};                // standard input, raw bytes
   std::string errors;                    // UTF-8, as the clerk reads it
   int status = 1;
-  bool errors_as_bytes = false;  // errors holds the very bytes, GBK and all
 };
 
 std::ostream& operator<<(std::ostream& os, const message_case& c) { return os << c.name; }
@@ -161,7 +192,7 @@ TEST_P(StaffExportChinese, Messages) {
   const run_result english = run(STAFF_EXPORT, c.input, options);
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(r.status, c.status);
-  EXPECT_TRUE(same_bytes(r.errors, c.errors_as_bytes ? c.errors : gbk(c.errors)));
+  EXPECT_TRUE(same_bytes(r.errors, in_pipe(c.errors)));
   EXPECT_EQ(english.status, r.status);
   EXPECT_NE(english.errors, r.errors);
   EXPECT_TRUE(same_bytes(r.screen, english.screen)) << "the CSV depends on the language";
@@ -216,12 +247,11 @@ const message_case message_cases[] = {
      .args = {"-"},
      .input = zhang_and_li + "\n",
      .errors = "staff_export：标准输入 第 3 行：空行，未导出\n"},
-    // The file's name goes out as it was typed, whatever the language's encoding.
+    // The file's name goes out as it was typed: UTF-8 from a UTF-8 shell here, the Windows
+    // code page's (GBK) on Windows, where the system hands it over so.
     {.name = "FileNameAsTyped",
-     .args = {"\xE5\x89\xAF\xE6\x9C\xAC.txt"},  // 副本.txt in UTF-8, as a UTF-8 shell typed it
-     .errors = gbk("staff_export：") + "\xE5\x89\xAF\xE6\x9C\xAC.txt" +
-               gbk("：无法打开（文件不存在、无法读取或不是普通文件）\n"),
-     .errors_as_bytes = true},
+     .args = {"副本.txt"},
+     .errors = "staff_export：副本.txt：无法打开（文件不存在、无法读取或不是普通文件）\n"},
     {.name = "InvalidGbk",
      .file = record_line({"1001", "a\xB0", "x", "20", "x", "1.000000", "y", "2"}),
      .errors = "staff_export：有 1 个字节不是有效的 GBK 编码，均已写为 U+FFFD\n"},

@@ -134,7 +134,8 @@ class Package(unittest.TestCase):
 
     def test_export_in_chinese(self):
         """In a Chinese locale the installed staff_export finds its catalogue beside it (the
-        tree unpacked here, not in /usr) and speaks Chinese, GBK through a pipe."""
+        tree unpacked here, not in /usr) and speaks Chinese, in the locale's UTF-8 through a
+        pipe."""
         env = {k: v for k, v in os.environ.items()
                if not k.startswith("LC_") and k not in ("LANG", "LANGUAGE", "STAFF_TEXTDOMAINDIR")}
         env["LC_ALL"] = "zh_CN.UTF-8"
@@ -147,10 +148,10 @@ class Package(unittest.TestCase):
             missing = run([os.path.join(self.bin, "staff_export"), "missing.txt"], env=env,
                           cwd=locales)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertTrue(r.stdout.decode("gbk").startswith(
+        self.assertTrue(r.stdout.decode("utf-8").startswith(
             "用法：staff_export [--bom] [--gbk] [--no-formula-guard] [文件]\n"), r.stdout)
         self.assertEqual(missing.returncode, 1)
-        self.assertEqual(missing.stderr.decode("gbk"),
+        self.assertEqual(missing.stderr.decode("utf-8"),
                          "staff_export：missing.txt：无法打开（文件不存在、无法读取或不是普通文件）\n")
 
     def test_man_pages(self):
