@@ -2,7 +2,8 @@
 // nothing else. It takes the data file's lines and the screen that staff_v3 printed for them,
 // already made, opens tarvik.txt for appending once, writes each line with one write (no lock,
 // no held signals), and puts the screen on standard output in blocks of 64 KiB, as staff_v3's
-// console does. Not part of the register.
+// console does: read a block, write it, through one buffer, so that the floor pays no more
+// memory for a screen of 23 MB than staff_v3 does. Not part of the register.
 //   append_floor LINES SCREEN
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,12 +43,24 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// The screen file to standard output, a block at a time.
+bool copy_blocks(int from) {
+  static char block[block_size];
+  for (;;) {
+    const ssize_t n = ::read(from, block, sizeof block);
+    if (n == 0) return true;
+    if (n < 0 || !write_all(STDOUT_FILENO, std::string_view(block, static_cast<std::size_t>(n)))) {
+      return false;
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string lines;
-  std::string screen;
-  if (argc != 3 || !read_file(argv[1], lines) || !read_file(argv[2], screen)) {
+  const int screen = argc == 3 ? ::open(argv[2], O_RDONLY | O_CLOEXEC) : -1;
+  if (argc != 3 || !read_file(argv[1], lines) || screen == -1) {
     std::fputs("usage: append_floor LINES SCREEN (both files readable)\n", stderr);
     return 2;
   }
@@ -63,10 +76,5 @@ int main(int argc, char** argv) {
     rest.remove_prefix(size);
   }
   ::close(ptr1);
-  for (std::string_view rest = screen; !rest.empty();) {
-    const std::size_t size = rest.size() < block_size ? rest.size() : block_size;
-    if (!write_all(STDOUT_FILENO, rest.substr(0, size))) return 1;
-    rest.remove_prefix(size);
-  }
-  return 0;
+  return copy_blocks(screen) ? 0 : 1;
 }

@@ -31,9 +31,9 @@ PATHS = {
     "fixed6_integers": ("`fixed6_in_integers` (`common/number_text.cc`)",
                         "`to_chars` with six decimals",
                         "1000 wages written with six decimals"),
-    "word_compare": ("`same_text`: the first eight bytes as one word (`common/records/query.cc`)",
-                     "one `memcmp` of the text",
-                     "a search by name over 9000 records"),
+    "search_index": ("the search index (`common/records/search_index.h`)",
+                     "`matches` on every held record",
+                     "100 searches by name in a register of 9000 records"),
 }
 BEGIN, END = "<!-- gains:begin -->", "<!-- gains:end -->"
 

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Times staff_v3 on the benchmark workloads against a baseline and against cat, and
+"""Times staff_v3 on the benchmark workloads against a baseline, a floor and cat, and
 staff_export against the listing of the same file. The baseline of a listing is the stdio
-listing; of the session, the stdio session, which must leave the same screen and data file as
-staff_v3; of record entry alone, the append floor, the bare appends and screen writes.
+listing; of a dialogue (the session, record entry alone, the searches), the stdio session,
+which must leave the same screen and data file as staff_v3. The floor of a dialogue is the
+append floor: the bare appends of the records and the writes of staff_v3's screen.
 
 Every run is a whole process in a fresh directory, stdin from a file and stdout to /dev/null.
 The commands of one workload take turns (staff_v3, baseline, cat, staff_v3, ...) so that a
 machine whose speed drifts slows all of them alike, and each ratio is taken run by run.
 
   measure.py BUILD_DIR [-n RUNS] [WORKLOAD ...]
-  workloads: session entry9000 list9000 list200k export200k
+  workloads: session entry9000 search1000 search3000 search9000 list9000 list200k export200k
 """
 
 import argparse
@@ -23,7 +24,9 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WORKLOADS = {"session": ["session"], "entry9000": ["entry", "9000"], "list9000": ["list", "9000"],
+WORKLOADS = {"session": ["session"], "entry9000": ["entry", "9000"],
+             "search1000": ["search", "1000"], "search3000": ["search", "3000"],
+             "search9000": ["search", "9000"], "list9000": ["list", "9000"],
              "list200k": ["list", "200000"], "export200k": ["list", "200000"]}
 EXPORTS = ["export200k"]  # staff_export's workloads, timed against the listing of their file
 
@@ -39,12 +42,13 @@ class Workload:
         data = os.path.join(self.input_dir, "tarvik.txt")
         self.data_file = data if os.path.exists(data) else None
         lines = os.path.join(self.input_dir, "lines")
-        self.lines = lines if os.path.exists(lines) else None  # what entry alone must leave
+        self.lines = lines if os.path.exists(lines) else None  # what the dialogue must leave
         self.root = os.path.join(root, name)
         self.runs = 0
         self.staff_v3 = [os.path.join(build, "staff_v3")]
         self.build = build
         self.baseline = None  # known once reference() has run
+        self.floor = None
 
     def fresh_dir(self):
         """A new working directory holding the data file the workload starts from."""
@@ -91,29 +95,29 @@ class Workload:
         self.notes.append("staff_v3 output: %d bytes" % os.path.getsize(self.v3_out))
 
     def check_baseline(self, v3_dir):
-        """The baseline of a workload that starts without a data file must print the same
-        screen and leave the same data file as staff_v3, byte for byte; a floor is given
-        staff_v3's screen and the lines entry must leave, so only its file can differ."""
+        """The baseline and the floor of a workload that starts without a data file must print
+        the same screen and leave the same data file as staff_v3, byte for byte; the floor is
+        given staff_v3's screen and the lines the dialogue must leave, so only its file can
+        differ."""
         v3_file = read_bytes(os.path.join(v3_dir, "tarvik.txt"))
         if v3_file is None:
             sys.exit("%s: staff_v3 left no data file" % self.name)
         self.notes.append("data file after the run: %d lines" % v3_file.count(b"\n"))
-        if self.lines:
-            self.baseline = [os.path.join(self.build, "append_floor"), self.lines, self.v3_out]
-            if read_bytes(self.lines) != v3_file:
-                sys.exit("%s: staff_v3 did not leave the lines of the workload" % self.name)
-        else:
-            self.baseline = [os.path.join(self.build, "stdio_session")]
-        base_out = os.path.join(self.root, "baseline.out")
-        with open(base_out, "wb") as out:
-            _, _, status, base_dir = self.run(self.baseline, stdout=out)
-        same_screen = status == 0 and read_bytes(base_out) == read_bytes(self.v3_out)
-        same_file = read_bytes(os.path.join(base_dir, "tarvik.txt")) == v3_file
-        if not (same_screen and same_file):
-            sys.exit("%s: %s does not do staff_v3's work (same screen: %s, same data file: %s)"
-                     % (self.name, os.path.basename(self.baseline[0]), same_screen, same_file))
-        self.notes.append("%s: the same screen and data file as staff_v3"
-                          % os.path.basename(self.baseline[0]))
+        if read_bytes(self.lines) != v3_file:
+            sys.exit("%s: staff_v3 did not leave the lines of the workload" % self.name)
+        self.baseline = [os.path.join(self.build, "stdio_session")]
+        self.floor = [os.path.join(self.build, "append_floor"), self.lines, self.v3_out]
+        for argv in self.baseline, self.floor:
+            out_path = os.path.join(self.root, "baseline.out")
+            with open(out_path, "wb") as out:
+                _, _, status, d = self.run(argv, stdout=out)
+            same_screen = status == 0 and read_bytes(out_path) == read_bytes(self.v3_out)
+            same_file = read_bytes(os.path.join(d, "tarvik.txt")) == v3_file
+            if not (same_screen and same_file):
+                sys.exit("%s: %s does not do staff_v3's work (same screen: %s, same data file: "
+                         "%s)" % (self.name, os.path.basename(argv[0]), same_screen, same_file))
+        self.notes.append("stdio_session and append_floor: the same screen and data file as "
+                          "staff_v3")
 
     def peak_rss_kib(self, argv):
         out = os.path.join(self.root, "time.%d" % self.runs)
@@ -167,7 +171,7 @@ def read_bytes(path):
 
 
 def measure(w, runs):
-    commands = {"staff_v3": w.staff_v3, "baseline": w.baseline, "cat": w.cat}
+    commands = {"staff_v3": w.staff_v3, "baseline": w.baseline, "floor": w.floor, "cat": w.cat}
     commands = {k: v for k, v in commands.items() if v}
     walls = {k: [] for k in commands}
     for r in range(runs + 1):  # the first round warms the caches and is not counted
@@ -228,9 +232,9 @@ def main():
           "load average %s" % (args.n, load_average()))
     listings = [n for n in args.workloads if n not in EXPORTS]
     if listings:
-        print("%-9s %11s %11s %11s %13s %10s %9s %9s" % (
-            "workload", "staff_v3 ms", "baseline ms", "cat ms", "baseline/v3", "v3/cat",
-            "v3 RSS KB", "base RSS"))
+        print("%-10s %11s %11s %8s %7s %11s %8s %7s %9s %8s" % (
+            "workload", "staff_v3 ms", "baseline ms", "floor ms", "cat ms", "baseline/v3",
+            "v3/floor", "v3/cat", "v3 RSS KB", "base RSS"))
     details = []
     for name in listings:
         w = Workload(name, root, args.build)
@@ -239,13 +243,13 @@ def main():
         med = {k: statistics.median(v) * 1000 for k, v in walls.items()}
         rss_v3 = w.peak_rss_kib(w.staff_v3)
         rss_base = w.peak_rss_kib(w.baseline) if w.baseline else None
-        print("%-9s %11.1f %11s %11.1f %13s %10.2f %9d %9s" % (
-            name, med["staff_v3"], "%.1f" % med["baseline"] if w.baseline else "-", med["cat"],
+        print("%-10s %11.1f %11s %8s %7.1f %11s %8s %7.2f %9d %8s" % (
+            name, med["staff_v3"], "%.1f" % med["baseline"] if w.baseline else "-",
+            "%.1f" % med["floor"] if w.floor else "-", med["cat"],
             "%.2f" % ratio(walls["baseline"], walls["staff_v3"]) if w.baseline else "-",
+            "%.2f" % ratio(walls["staff_v3"], walls["floor"]) if w.floor else "-",
             ratio(walls["staff_v3"], walls["cat"]), rss_v3,
             rss_base if rss_base is not None else "-"), flush=True)
-        if w.lines:
-            w.notes.append("staff_v3/floor: %.2f" % ratio(walls["staff_v3"], walls["baseline"]))
         calls = w.system_calls()
         if calls is None:
             w.notes.append("system calls: skipped, strace is not installed")

@@ -24,6 +24,7 @@
 #include "number_text.h"
 #include "query.h"
 #include "record_line.h"
+#include "search_index.h"
 #include "shared_texts.h"
 #include "staff_info.h"
 
@@ -185,30 +186,6 @@ void Fixed6Text(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(wages.size()));
 }
 BENCHMARK(Fixed6Text);
-
-// A search by name over a full register, as option 3 runs it: the name of the last record.
-void SearchByName(benchmark::State& state) {
-  static staff_register reg;
-  for (std::int32_t i = 0; i < max_staffs; ++i) {
-    staff_info r = sample_record(100001 + i);
-    std::array<char, 16> name{'N'};
-    const char* end = std::to_chars(name.data() + 1, name.data() + name.size(), i).ptr;
-    set_field(r.name, std::string_view(name.data(), end));
-    reg.staffs[static_cast<std::size_t>(i)] = r;
-  }
-  reg.count = max_staffs;
-  query q{search_mode::name, 0, {}, true, 0};
-  set_field(q.text, "N8999");
-  q.text_size = 5;
-  for (auto _ : state) {
-    int found = 0;
-    for (std::int32_t i = 0; i < reg.count; ++i)
-      found += matches(q, reg.staffs[static_cast<std::size_t>(i)]);
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetItemsProcessed(state.iterations() * max_staffs);
-}
-BENCHMARK(SearchByName);
 
 void RecordLine(benchmark::State& state) {
   const staff_info r = sample_record(100001);
@@ -425,56 +402,77 @@ void GainFixed6Integers(benchmark::State& state) {
 BENCHMARK(GainFixed6Integers<true>)->Name("gain/fixed6_integers/fast");
 BENCHMARK(GainFixed6Integers<false>)->Name("gain/fixed6_integers/plain");
 
-// A full register whose names are N0 .. N8999, and a search for the last of them.
+// A full register named N0 .. N8999, every fifth name held twice (N0 in slots 0 and 1, N5 in
+// slots 5 and 6, ...), filed in its index as record entry files them.
 const staff_register& named_register() {
-  static staff_register reg = [] {
-    staff_register r{};
+  static const std::unique_ptr<staff_register> reg = [] {
+    auto r = std::make_unique<staff_register>();
     for (std::int32_t i = 0; i < max_staffs; ++i) {
       staff_info s = sample_record(100001 + i);
       std::array<char, 16> name{'N'};
-      const char* end = std::to_chars(name.data() + 1, name.data() + name.size(), i).ptr;
+      const std::int32_t n = i % 5 == 1 ? i - 1 : i;
+      const char* end = std::to_chars(name.data() + 1, name.data() + name.size(), n).ptr;
       set_field(s.name, std::string_view(name.data(), end));
-      r.staffs[static_cast<std::size_t>(i)] = s;
+      r->staffs[static_cast<std::size_t>(r->count++)] = s;
+      index_entered(*r);
     }
-    r.count = max_staffs;
+    index_settle(*r);
     return r;
   }();
-  return reg;
+  return *reg;
 }
 
-// The search's comparison as one memcmp of the text and its terminating zero, out of line as
-// matches is for the search's loop.
-[[gnu::noinline]] bool same_name_by_memcmp(const query& q, const staff_info& record) {
-  return q.text_fits && q.text_size < record.name.size() &&
-         std::memcmp(record.name.data(), q.text.data(), q.text_size + 1) == 0;
+// The slots of every record that a search finds, with the index or by comparing every held
+// record in slot order, as the search did before it had an index.
+std::vector<std::int32_t> found_slots(const staff_register& reg, const query& q, bool indexed) {
+  std::vector<std::int32_t> slots;
+  if (indexed) {
+    for_each_match(reg, q, [&](std::int32_t i) {
+      slots.push_back(i);
+      return true;
+    });
+  } else {
+    for (std::int32_t i = 0; i < reg.count; ++i) {
+      if (matches(q, reg.staffs[static_cast<std::size_t>(i)])) slots.push_back(i);
+    }
+  }
+  return slots;
 }
 
+// A search by name for each of 100 names spread over the register, hits and misses.
 template <bool fast>
-void GainWordCompare(benchmark::State& state) {
+void GainSearchIndex(benchmark::State& state) {
   const staff_register& reg = named_register();
-  query q{search_mode::name, 0, {}, true, 0};
-  set_field(q.text, "N8999");
-  q.text_size = 5;
-  for (std::int32_t i = 0; i < reg.count; ++i) {
-    const staff_info& r = reg.staffs[static_cast<std::size_t>(i)];
-    if (matches(q, r) != same_name_by_memcmp(q, r)) state.SkipWithError("the matches differ");
+  std::vector<query> queries;
+  for (std::int32_t n = 0; n < 100; ++n) {
+    query q{search_mode::name, 0, {}, true, 0};
+    const std::string name = "N" + std::to_string(n * 97 + (n % 7 == 0 ? 9000 : 0));
+    set_field(q.text, name);
+    q.text_size = name.size();
+    queries.push_back(q);
+  }
+  for (const query& q : queries) {
+    if (found_slots(reg, q, true) != found_slots(reg, q, false)) {
+      state.SkipWithError("the index finds other records than the scan");
+    }
   }
   for (auto _ : state) {
-    int found = 0;
-    for (std::int32_t i = 0; i < reg.count; ++i) {
-      const staff_info& r = reg.staffs[static_cast<std::size_t>(i)];
+    for (const query& q : queries) {
+      int found = 0;
       if constexpr (fast) {
-        found += matches(q, r);
+        for_each_match(reg, q, [&](std::int32_t) { return ++found, true; });
       } else {
-        found += same_name_by_memcmp(q, r);
+        for (std::int32_t i = 0; i < reg.count; ++i) {
+          found += matches(q, reg.staffs[static_cast<std::size_t>(i)]);
+        }
       }
+      benchmark::DoNotOptimize(found);
     }
-    benchmark::DoNotOptimize(found);
   }
-  state.SetItemsProcessed(state.iterations() * max_staffs);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(queries.size()));
 }
-BENCHMARK(GainWordCompare<true>)->Name("gain/word_compare/fast");
-BENCHMARK(GainWordCompare<false>)->Name("gain/word_compare/plain");
+BENCHMARK(GainSearchIndex<true>)->Name("gain/search_index/fast");
+BENCHMARK(GainSearchIndex<false>)->Name("gain/search_index/plain");
 
 }  // namespace
 

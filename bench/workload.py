@@ -2,9 +2,13 @@
 """Writes the input of one benchmark workload into a directory, the same bytes every time.
 
   workload.py session DIR     DIR/stdin: a clerk's whole session, fed from a file
-  workload.py entry N DIR     DIR/stdin: N records entered in batches of 100, exit;
-                              DIR/lines: the data file's lines that entry must leave
+  workload.py entry N DIR     DIR/stdin: N records entered in batches of 100, exit
+  workload.py search N DIR    DIR/stdin: N records entered in batches of 100, then N searches
+                              by staff number and by name, one in ten for a record not held
   workload.py list N DIR      DIR/stdin and DIR/tarvik.txt: N well-formed record lines, listed
+
+The session, entry and search workloads also write DIR/lines: the data file's lines that the
+run must leave, for the floor that only appends them and writes the screen.
 
 Every record is well formed: non-empty texts without white space (GBK, as a Chinese console
 types them), ages from 18 up, so each line reads back as the record it was written from.
@@ -67,10 +71,9 @@ def entered_batches(records, batch_size=100):
     return out
 
 
-def session(rng):
+def session(rng, records):
     """9000 records in batches of 100 ('e' between them), one display of all, 200 searches of
     each mode, 10 deletions, 50 modifications, one listing, exit."""
-    records = [make_record(rng, 100001 + i) for i in range(9000)]
     out = entered_batches(records)
     out.append(b"2\n")
     for _ in range(200):
@@ -93,18 +96,44 @@ def session(rng):
     return b"".join(out)
 
 
+def searches(rng, records):
+    """The records in batches of 100, then as many searches, by staff number and by name in
+    turn, most for a record held (a name may be held more than once) and one in ten for a
+    staff number or a name that no record has; exit."""
+    out = entered_batches(records)
+    for i in range(len(records)):
+        r = rng.choice(records)
+        missing = i % 10 == 9
+        if i % 2 == 0:
+            out.append(b"3\n2\n%d\n" % (900000 + i if missing else r["number"]))
+        else:
+            out.append(b"3\n3\n%s\n" % (b"N%d" % i if missing else r["name"]))
+    out.append(b"0\n")
+    return b"".join(out)
+
+
+def write_lines(directory, records):
+    with open(directory + "/lines", "wb") as f:
+        f.write(b"".join(record_line(r) for r in records))
+
+
 def main(argv):
     rng = random.Random(20240601)  # fixed: the same workload on every machine
+    # The records of the session, entry and search workloads are the same, as far as each goes:
+    # all start from the same seed.
     if len(argv) == 3 and argv[1] == "session":
+        records = [make_record(rng, 100001 + i) for i in range(9000)]
         with open(argv[2] + "/stdin", "wb") as f:
-            f.write(session(rng))
-    elif len(argv) == 4 and argv[1] == "entry" and int(argv[2]) % 100 == 0:
-        # The same records as the session's first ones: both start from the same seed.
+            f.write(session(rng, records))
+        write_lines(argv[2], records)
+    elif len(argv) == 4 and argv[1] in ("entry", "search") and int(argv[2]) % 100 == 0:
         records = [make_record(rng, 100001 + i) for i in range(int(argv[2]))]
         with open(argv[3] + "/stdin", "wb") as f:
-            f.write(b"".join(entered_batches(records) + [b"0\n"]))
-        with open(argv[3] + "/lines", "wb") as f:
-            f.write(b"".join(record_line(r) for r in records))
+            if argv[1] == "entry":
+                f.write(b"".join(entered_batches(records) + [b"0\n"]))
+            else:
+                f.write(searches(rng, records))
+        write_lines(argv[3], records)
     elif len(argv) == 4 and argv[1] == "list":
         lines = int(argv[2])
         with open(argv[3] + "/tarvik.txt", "wb") as f:

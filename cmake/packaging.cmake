@@ -3,35 +3,47 @@
 # Debian wants, and a Debian package through CPack (`cpack -G DEB` in the build tree).
 include(GNUInstallDirs)
 
-# The pages carry the project's version in their source, so that they read right straight from
-# the tree too (man -l man/staff_v3.1); a page left behind by a version change stops the
-# configuration. Debian wants them compressed with gzip -9n (-n keeps the build's time stamp
-# out, so the same sources give the same package). A page is installed only with its program.
+# A page in English (man/) and one in Chinese (man/zh_CN/) for each program: man shows the
+# Chinese one in a Chinese locale (share/man/zh_CN/man1), the English one elsewhere. The pages
+# carry the project's version in their source, so that they read right straight from the tree
+# too (man -l man/staff_v3.1); a page left behind by a version change stops the configuration.
+# Debian wants them compressed with gzip -9n (-n keeps the build's time stamp out, so the same
+# sources give the same package). A page is installed only with its program.
 set(staff_programs staff_v1 staff_v2 staff_v3 staff_export)
-set(staff_man_pages "")
 find_program(STAFF_GZIP gzip)
 string(REPLACE "." "\\." version_pattern ${PROJECT_VERSION})
-foreach(program IN LISTS staff_programs)
-  if(NOT TARGET ${program})
-    continue()
-  endif()
-  set(source ${CMAKE_CURRENT_SOURCE_DIR}/man/${program}.1)
-  file(STRINGS ${source} title REGEX "^\\.TH " LIMIT_COUNT 1)
-  if(NOT title MATCHES "\"staff-register ${version_pattern}\"")
-    message(FATAL_ERROR "man/${program}.1 names another version than ${PROJECT_VERSION}: ${title}")
-  endif()
-  set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${program}.1)
-  configure_file(${source} ${page} COPYONLY)
-  if(STAFF_GZIP)
-    add_custom_command(OUTPUT ${page}.gz COMMAND ${STAFF_GZIP} -9n -c ${page} > ${page}.gz
-                       DEPENDS ${page} VERBATIM)
-    list(APPEND staff_man_pages ${page}.gz)
+set(staff_all_man_pages "")
+foreach(language IN ITEMS "" zh_CN)
+  set(staff_man_pages "")
+  foreach(program IN LISTS staff_programs)
+    if(NOT TARGET ${program})
+      continue()
+    endif()
+    set(name man/${language}/${program}.1)
+    string(REPLACE "//" "/" name ${name})
+    set(source ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+    file(STRINGS ${source} title REGEX "^\\.TH " LIMIT_COUNT 1)
+    if(NOT title MATCHES "\"staff-register ${version_pattern}\"")
+      message(FATAL_ERROR "${name} names another version than ${PROJECT_VERSION}: ${title}")
+    endif()
+    set(page ${CMAKE_CURRENT_BINARY_DIR}/${name})
+    configure_file(${source} ${page} COPYONLY)
+    if(STAFF_GZIP)
+      add_custom_command(OUTPUT ${page}.gz COMMAND ${STAFF_GZIP} -9n -c ${page} > ${page}.gz
+                         DEPENDS ${page} VERBATIM)
+      list(APPEND staff_man_pages ${page}.gz)
+    else()
+      list(APPEND staff_man_pages ${page})
+    endif()
+  endforeach()
+  if(language)
+    install(FILES ${staff_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man1)
   else()
-    list(APPEND staff_man_pages ${page})
+    install(FILES ${staff_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
+  list(APPEND staff_all_man_pages ${staff_man_pages})
 endforeach()
-add_custom_target(staff_man_pages ALL DEPENDS ${staff_man_pages})
-install(FILES ${staff_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_custom_target(staff_man_pages ALL DEPENDS ${staff_all_man_pages})
 
 # Build trees of earlier versions cached a default address on localhost, which Debian refuses.
 if(STAFF_PACKAGE_MAINTAINER MATCHES "@localhost>$")
@@ -66,19 +78,25 @@ if(NOT latest MATCHES "^staff-register \\(${version_pattern}-${CPACK_DEBIAN_PACK
 endif()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/copyright DESTINATION ${staff_doc_dir})
 
-# The clerk's guide goes beside them, compressed as Debian wants a document of more than 4 kB.
-# Written through a copy, so that a configure that leaves its text alone leaves it untouched.
+# The clerk's guide goes beside them, in Chinese: as plain text, which the clerk opens, and as
+# Markdown, compressed as Debian wants a document of more than 4 kB. The Windows zip's README.txt
+# is made here too, though not installed, so that the everyday tests check it
+# (tests/clerks_guide_check.py).
 include(${CMAKE_CURRENT_LIST_DIR}/clerks_guide.cmake)
-set(guide ${CMAKE_CURRENT_BINARY_DIR}/doc/clerks-guide.md)
-file(WRITE ${guide}.new "${staff_clerks_guide}")
-configure_file(${guide}.new ${guide} COPYONLY)
+staff_clerks_guide(guide_markdown linux)
+staff_clerks_guide_text(guide_text "${guide_markdown}")
+set(guide ${CMAKE_CURRENT_BINARY_DIR}/doc/clerks-guide)
+staff_write_if_changed(${guide}.md "${guide_markdown}")
+staff_write_if_changed(${guide}.txt "${guide_text}")
+staff_windows_readme(${CMAKE_CURRENT_BINARY_DIR}/windows/README.txt)
+install(FILES ${guide}.txt DESTINATION ${staff_doc_dir})
 if(STAFF_GZIP)
-  add_custom_command(OUTPUT ${guide}.gz COMMAND ${STAFF_GZIP} -9n -c ${guide} > ${guide}.gz
-                     DEPENDS ${guide} VERBATIM)
-  add_custom_target(staff_clerks_guide ALL DEPENDS ${guide}.gz)
-  install(FILES ${guide}.gz DESTINATION ${staff_doc_dir})
+  add_custom_command(OUTPUT ${guide}.md.gz COMMAND ${STAFF_GZIP} -9n -c ${guide}.md > ${guide}.md.gz
+                     DEPENDS ${guide}.md VERBATIM)
+  add_custom_target(staff_clerks_guide ALL DEPENDS ${guide}.md.gz)
+  install(FILES ${guide}.md.gz DESTINATION ${staff_doc_dir})
 else()
-  install(FILES ${guide} DESTINATION ${staff_doc_dir})
+  install(FILES ${guide}.md DESTINATION ${staff_doc_dir})
 endif()
 if(STAFF_GZIP)
   set(changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.Debian.gz)
@@ -95,19 +113,30 @@ set(CPACK_PACKAGE_VENDOR "Staff register maintainers")
 set(CPACK_PACKAGE_CONTACT "${STAFF_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console register of staff records, in Chinese (GBK)")
+# The description ends in a paragraph in Chinese for the clerk, whose lines are kept short:
+# a Chinese character is two columns wide.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "Four programs: three editions of a register of staff records that a\n"
        "clerk drives through a numbered menu in Chinese, and a tool that writes\n"
-       "their data file as CSV. staff_v3, the full edition, enters records and\n"
-       "appends each to the data file tarvik.txt in the current directory,\n"
-       "shows, searches, deletes and modifies the records held, and prints the\n"
-       "data file as a table; staff_v2 and staff_v1 are the second and first\n"
-       "editions; staff_export writes the data file as CSV for a spreadsheet.\n"
-       "A guide for clerks comes with them.\n"
+       "their data file as a workbook or CSV. staff_v3, the full edition,\n"
+       "enters records and appends each to the data file tarvik.txt in the\n"
+       "current directory, shows, searches, deletes and modifies the records\n"
+       "held, and prints the data file as a table; staff_v2 and staff_v1 are\n"
+       "the second and first editions; staff_export writes the data file for a\n"
+       "spreadsheet, as an Excel workbook (with libxlsxwriter) or as CSV.\n"
+       "A guide for clerks in Chinese comes with them, and manual pages in\n"
+       "English and Chinese.\n"
        "\n"
        "The dialogue is written in GBK (code page 936). At a terminal the\n"
        "programs speak the locale's character set: at a UTF-8 terminal they\n"
-       "show and take UTF-8 and keep GBK in the data file.")
+       "show and take UTF-8 and keep GBK in the data file.\n"
+       "\n"
+       "职工登记表：三个版本的职工记录登记程序，用中文的\n"
+       "数字菜单操作，记录保存在当前文件夹的数据文件\n"
+       "tarvik.txt 里；另有一个程序 staff_export 把数据文件\n"
+       "导出为电子表格。附有中文的使用说明\n"
+       "（/usr/share/doc/staff-register/clerks-guide.txt）\n"
+       "和中文的使用手册（man staff_v3）。")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_GENERATOR DEB)

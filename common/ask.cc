@@ -1,9 +1,18 @@
 #include "ask.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+
+#include "number_text.h"
+
+// The complaints that tell a limit tell the one the console keeps.
+static_assert(says_number(msg_number_too_long, console::max_numeral));
+static_assert(says_number(msg_int_range, std::numeric_limits<std::int32_t>::max()));
 
 std::int32_t ask_int(console& con, std::string_view prompt) {
+  const asking asked(con, prompt);
   for (;;) {
     con.put(prompt);
     std::int32_t value = 0;
@@ -15,6 +24,7 @@ std::int32_t ask_int(console& con, std::string_view prompt) {
 }
 
 double ask_wage(console& con, std::string_view prompt) {
+  const asking asked(con, prompt);
   for (;;) {
     con.put(prompt);
     double value = 0;
@@ -29,6 +39,7 @@ double ask_wage(console& con, std::string_view prompt) {
 
 void ask_text(console& con, std::string_view prompt, std::span<char> field,
               std::string_view complaint_too_long) {
+  const asking asked(con, prompt);
   for (;;) {
     con.put(prompt);
     const read_status status = con.read_line(field);

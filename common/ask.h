@@ -10,6 +10,20 @@
 #include "ask_texts.h"
 #include "console.h"
 
+// For as long as it exists, the lines read answer the prompt: at a terminal, Up and Down
+// recall what was typed at this prompt before, and nothing typed at the others. Every ask
+// below keeps one; a read of its own after a prompt keeps one too.
+class asking {
+ public:
+  asking(console& con, std::string_view prompt) : con_(con) { con_.set_question(prompt); }
+  ~asking() { con_.set_question({}); }
+  asking(const asking&) = delete;
+  asking& operator=(const asking&) = delete;
+
+ private:
+  console& con_;
+};
+
 // Each prints the prompt and reads the value. A bad answer gets a one-line complaint, its
 // line is discarded and the prompt is shown again. What follows a good number on its line
 // stays pending.

@@ -5,6 +5,17 @@
 
 #include <cstdint>
 
+// The main menu: what each number chooses. The full edition offers them all; the first and
+// second have no listing of the data file.
+enum class main_choice : std::int32_t {
+  quit = 0,
+  enter = 1,
+  display = 2,
+  search = 3,
+  edit = 4,
+  list_file = 5,
+};
+
 // The search menu of option 3: which field a record must agree in.
 enum class search_mode : std::int32_t { education = 1, number = 2, name = 3 };
 

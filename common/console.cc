@@ -9,11 +9,10 @@
 #include "number_text.h"
 #include "numeral.h"
 #include "platform.h"
+#include "signals.h"
+#include "terminal.h"
 
 namespace {
-
-// No wage needs more characters than this; a longer numeral is refused rather than held.
-constexpr std::size_t max_numeral = 200;
 
 // More than any window is wide: a row this long has the editor start a row of its own.
 constexpr std::size_t max_row = 512;
@@ -25,6 +24,20 @@ std::size_t utf8_columns(std::string_view ch) {
   return platform::char_columns(ch, platform::encoding::utf8);
 }
 
+// A byte that cannot begin a character with the one after it is shown as one mark of its
+// own, as the conversion to UTF-8 shows it.
+std::size_t utf8_text_columns(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const bool pair = i + 1 < text.size() && gbk::is_lead(static_cast<unsigned char>(text[i])) &&
+                      gbk::is_trail(static_cast<unsigned char>(text[i + 1]));
+    const std::size_t size = pair ? 2 : 1;
+    n += utf8_columns(text.substr(i, size));
+    i += size;
+  }
+  return n;
+}
+
 terminal_text text_at(platform::encoding e) {
   if (e == platform::encoding::utf8) return {platform::utf8_char_to_gbk, utf8_columns};
   return {nullptr, gbk_columns};
@@ -32,17 +45,20 @@ terminal_text text_at(platform::encoding e) {
 
 }  // namespace
 
-// The terminal is taken before anything is shown, so that keys pasted right after the first
-// prompt already meet the editor's mode and not the kernel's line editing.
-console::console(int in_fd, int out_fd)
+console::console(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+
+// The session took the terminal before anything is shown, so that keys pasted right after
+// the first prompt already meet the editor's mode and not the kernel's line editing.
+console::console(int in_fd, int out_fd, terminal_session& terminal)
     : in_fd_(in_fd),
       out_fd_(out_fd),
-      out_utf8_(platform::stream_encoding(out_fd) == platform::encoding::utf8) {
-  if (const auto keys = platform::editing_terminal(in_fd)) {
-    in_utf8_ = platform::stream_encoding(in_fd) == platform::encoding::utf8;
-    editor_.emplace(editing_keys{keys->erase, keys->kill, keys->word_erase, keys->end_of_input},
-                    text_at(platform::stream_encoding(in_fd)));
-    terminal_.emplace(in_fd, out_fd);
+      out_utf8_(terminal.output_encoding() == platform::encoding::utf8),
+      terminal_(&terminal) {
+  if (terminal.edits_lines()) {
+    const platform::editing_chars keys = terminal.keys();
+    in_utf8_ = terminal.input_encoding() == platform::encoding::utf8;
+    editor_.emplace(editing_keys{keys.erase, keys.kill, keys.word_erase, keys.end_of_input},
+                    text_at(terminal.input_encoding()));
   }
 }
 
@@ -59,15 +75,16 @@ console::~console() {
 // prompt before we wait for the answer, while input that is already here costs no flush.
 bool console::flush_and_read() {
   if (in_ended_) return false;
-  if (before_wait_) {
+  if (watcher_) {
     if (platform::would_wait(in_fd_)) {
-      before_wait_->run();
+      watcher_->before_waiting();
     } else {
-      before_wait_->before_read();
+      watcher_->before_reading();
     }
   }
   flush();
   if (editor_) return fill_from_terminal();
+  wait_bounded();
   const std::ptrdiff_t n = platform::read_some(in_fd_, in_);
   if (n < 0) throw input_failed{};
   if (n == 0) {
@@ -79,13 +96,35 @@ bool console::flush_and_read() {
   return true;
 }
 
+// Until input comes, the watcher is told again at each bound it sets, for as long as it sets
+// one, and what it has to say is shown at once.
+void console::wait_bounded() {
+  for (;;) {
+    const int bound = watcher_ ? watcher_->wait_bound_ms() : -1;
+    if (bound < 0 || platform::wait_for_input(in_fd_, bound)) return;
+    watcher_->before_waiting();
+    flush();
+  }
+}
+
+// What the watcher said while the clerk was editing a line goes on a row of its own below
+// the line, and the line is drawn again beneath it, as the clerk left it.
+void console::show_during_edit() {
+  if (out_len_ == 0) return;
+  std::string screen;
+  if (!row_.empty() || !editor_->line().empty()) echo("\r\n");
+  flush();
+  editor_->draw(screen);
+  echo(screen);
+}
+
 // The keys (one at a time, or many of a paste) go to the editor, and the row is drawn
 // again after each batch, on the terminal itself as its own echo would be; only the finished
 // line, with its line end, enters the input buffer. Keys after it wait for the next line.
 bool console::fill_from_terminal() {
-  platform::raw_terminal& terminal = *terminal_;
+  terminal_session& terminal = *terminal_;
   std::string screen;
-  editor_->begin(row_, platform::terminal_width(in_fd_), screen);
+  editor_->begin(row_, terminal.width(), screen, question_);
   for (;;) {
     std::size_t used = 0;
     const edit_state state = editor_->feed({keys_.data() + keys_pos_, keys_len_ - keys_pos_}, used);
@@ -98,7 +137,13 @@ bool console::fill_from_terminal() {
       in_ended_ = true;
       return false;
     }
-    const platform::raw_terminal::keys got = terminal.read_keys(keys_);
+    const terminal_session::keys_read got =
+        terminal.read_keys(keys_, watcher_ ? watcher_->wait_bound_ms() : -1);
+    if (got.timed_out) {
+      watcher_->before_waiting();
+      show_during_edit();
+      continue;
+    }
     if (got.failed) throw input_failed{};
     if (got.ended) {
       in_ended_ = true;
@@ -107,7 +152,7 @@ bool console::fill_from_terminal() {
     keys_pos_ = 0;
     keys_len_ = got.count;
     if (got.redraw) {
-      editor_->resize(platform::terminal_width(in_fd_), screen);
+      editor_->resize(terminal.width(), screen);
       editor_->draw(screen);
     }
   }
@@ -131,6 +176,15 @@ int console::nextc() {
   return c;
 }
 
+// The LF of a CR LF whose CR drop_char took is looked for only now, when a read wants what
+// follows anyway: a CR that is the last byte to have arrived must not keep the next question
+// from being shown while the program waits to see whether an LF follows it.
+void console::finish_line_end() {
+  if (!after_cr_) return;
+  after_cr_ = false;
+  if (peekc() == '\n') ++in_pos_;
+}
+
 void console::skip_space() {
   int c;
   while (is_space(c = peekc())) ++in_pos_;
@@ -138,6 +192,7 @@ void console::skip_space() {
 }
 
 read_status console::read_int(std::int32_t& value) {
+  finish_line_end();
   skip_space();
   int c = peekc();
   const bool negative = c == '-';
@@ -159,6 +214,7 @@ read_status console::read_int(std::int32_t& value) {
 }
 
 read_status console::read_wage(double& value) {
+  finish_line_end();
   skip_space();
   std::array<char, max_numeral> numeral;
   std::size_t n = 0;
@@ -206,11 +262,22 @@ read_status console::read_wage(double& value) {
 }
 
 read_status console::read_line(std::span<char> field) {
+  finish_line_end();
   if (peekc() < 0) throw end_of_input{};
   const std::size_t room = field.size() - 1;
   std::size_t n = 0;
   bool overlong = false;
   bool nul = false;
+  auto keep = [&](const char* bytes, std::size_t len) {
+    if (std::memchr(bytes, '\0', len)) nul = true;
+    const std::size_t kept = std::min(len, room - n);
+    std::memcpy(field.data() + n, bytes, kept);
+    n += kept;
+    if (kept < len) overlong = true;
+  };
+  // A CR that ends what has arrived so far is held until the next byte tells whether it
+  // begins the line end; until then it takes no room in the field.
+  bool held_cr = false;
   // Scan the buffer a chunk at a time: a line of any length costs time linear in its size
   // and no memory beyond the field.
   for (;;) {
@@ -220,17 +287,21 @@ read_status console::read_line(std::span<char> field) {
     const void* eol = std::memchr(start, '\n', avail);
     const std::size_t len =
         eol ? static_cast<std::size_t>(static_cast<const char*>(eol) - start) : avail;
-    if (std::memchr(start, '\0', len)) nul = true;
-    const std::size_t keep = std::min(len, room - n);
-    std::memcpy(field.data() + n, start, keep);
-    n += keep;
-    if (keep < len) overlong = true;
+    if (held_cr && !(eol && len == 0)) keep("\r", 1);
+    held_cr = false;
+    std::size_t text = len;
+    if (text > 0 && start[text - 1] == '\r') {
+      --text;
+      held_cr = !eol;
+    }
+    keep(start, text);
     in_pos_ += len;
     if (eol) {
       ++in_pos_;
       break;
     }
   }
+  if (held_cr) keep("\r", 1);  // the input ended after it: no line end
   field[n] = '\0';
   if (nul) return read_status::has_nul;
   if (overlong) return read_status::too_long;
@@ -238,10 +309,14 @@ read_status console::read_line(std::span<char> field) {
 }
 
 void console::drop_char() {
-  if (nextc() < 0) throw end_of_input{};
+  finish_line_end();
+  const int c = nextc();
+  if (c < 0) throw end_of_input{};
+  after_cr_ = c == '\r';
 }
 
 void console::discard_line() {
+  finish_line_end();
   for (;;) {
     if (in_pos_ == in_len_ && !flush_and_read()) return;
     const char* start = in_.data() + in_pos_;
@@ -255,6 +330,7 @@ void console::discard_line() {
 }
 
 char console::read_char() {
+  finish_line_end();
   const int c = nextc();
   if (c < 0) throw end_of_input{};
   return static_cast<char>(c);
@@ -272,6 +348,10 @@ void console::put_overflowing(std::string_view bytes) {
   out_len_ += bytes.size();
 }
 
+console::text_columns console::screen_columns() const {
+  return out_utf8_ ? utf8_text_columns : nullptr;
+}
+
 void console::put_int(std::int64_t value) { put(int_text(value).view()); }
 
 void console::put_fixed6(double value) { put(fixed6_text(value).view()); }
@@ -287,8 +367,11 @@ void console::note_row(std::string_view written) {
 
 void console::flush() {
   if (editor_) note_row({out_.data(), out_len_});
-  if (before_wait_ && out_len_ > 0) before_wait_->before_output();
-  const bool written = write_out({out_.data(), out_len_});
+  if (watcher_ && out_len_ > 0) watcher_->before_writing();
+  // Once the clerk's terminal hung up, nobody reads it: the program goes on to file what
+  // waits, and writes nothing more there.
+  const bool gone = terminal_ != nullptr && signals::hung_up() && platform::is_terminal(out_fd_);
+  const bool written = gone || write_out({out_.data(), out_len_});
   out_len_ = 0;  // what could not be shown is gone; don't try it again on the way out
   if (!written) throw output_failed{};
 }
@@ -303,7 +386,7 @@ bool console::write_out(std::string_view bytes) {
     joined += bytes;
     bytes = joined;
   }
-  const std::size_t whole = gbk::complete_prefix(bytes);
+  const std::size_t whole = gbk::size_without_unfinished_lead(bytes);
   out_lead_.assign(bytes.substr(whole));
   out_utf8_bytes_.clear();
   platform::gbk_to_utf8(bytes.substr(0, whole), out_utf8_bytes_);
@@ -314,7 +397,7 @@ bool console::write_out(std::string_view bytes) {
 // encoding. An echo lost is no failure; with nowhere to echo, the terminal echoes itself.
 void console::echo(const std::string& screen) {
   const int fd = terminal_->echo_fd();
-  if (screen.empty() || fd < 0) return;
+  if (screen.empty() || fd < 0 || signals::hung_up()) return;
   if (!in_utf8_) {
     platform::write_all(fd, screen);
     return;

@@ -35,27 +35,36 @@ struct output_failed {};
 // program ends with an error.
 struct input_failed {};
 
-// What someone needs done each time the console is about to wait for input (input that is
-// already there is read without waiting), before it shows what is pending: output it puts
-// then is shown with the rest.
-class before_wait {
+// Told by the console of the moments that matter to whoever keeps something that must not
+// be kept while the program blocks (the data file's turn, common/records/filing.h): before
+// it waits for input (input that is already there is read without waiting), and before it
+// shows what is pending, so that output put then is shown with the rest; before a read of
+// input that finds it there; and before standard output is written, which may wait for its
+// reader.
+// A watcher with work that cannot wait for the clerk (records waiting for the data file)
+// bounds the wait: while wait_bound_ms is not negative, no wait for input lasts longer, and
+// before_waiting is told again at each bound that passes with no input, its output shown.
+class wait_watcher {
  public:
-  virtual ~before_wait() = default;
-  virtual void run() = 0;
-  // Before a read of input that finds it there, and before standard output is written
-  // (which may wait for its reader): for what must not be held across either for long.
-  virtual void before_read() {}
-  virtual void before_output() {}
+  virtual ~wait_watcher() = default;
+  virtual void before_waiting() = 0;
+  virtual void before_reading() {}
+  virtual void before_writing() {}
+    virtual int wait_bound_ms() { return -1; }
 };
+
+class terminal_session;
 
 class console {
  public:
-  // When the input is a terminal that edits lines byte by byte, lines are read through the
-  // line editor instead, so that they are made of whole characters, and the terminal is the
-  // editor's from here to the end of the run; otherwise every byte is taken as it comes. At
-  // a terminal that speaks UTF-8, what is shown there is converted from GBK and what is typed
-  // there to GBK; input and output are judged each on its own.
+  // A plain buffer: every byte is taken as it comes and shown as it is put.
   console(int in_fd, int out_fd);
+  // The console of a program that talks to a clerk, on the streams of the terminal session
+  // (which outlives it). When the session edits the input's lines itself, they are read
+  // through the line editor, so that they are made of whole characters. At a terminal that
+  // speaks UTF-8, what is shown there is converted from GBK and what is typed there to GBK;
+  // input and output are judged each on its own.
+  console(int in_fd, int out_fd, terminal_session& terminal);
   console(const console&) = delete;
   console& operator=(const console&) = delete;
   ~console();
@@ -64,13 +73,18 @@ class console {
   // digits. What follows the number stays pending.
   read_status read_int(std::int32_t& value);
   // The same for a wage: optional sign, digits, optional point and digits, optional
-  // exponent. Only finite values are accepted.
+  // exponent. Only finite values are accepted. No wage needs more characters than
+  // max_numeral: a longer numeral is refused (too_long) rather than held.
   read_status read_wage(double& value);
+  static constexpr std::size_t max_numeral = 200;
   // Line input: the rest of the current line, its line end consumed and not stored. Stores
   // at most field.size() - 1 bytes and a terminating zero; a longer line is consumed whole
   // and reported as too_long.
+  //
+  // A line end is LF or CR LF, the one an answer file made on Windows has; a CR anywhere
+  // else, the last byte of the input included, is a byte like any other.
   read_status read_line(std::span<char> field);
-  // Reads and discards exactly one byte, whatever it is.
+  // Reads and discards exactly one character, whatever it is: one byte, or a whole CR LF.
   void drop_char();
   // Discards the rest of the current line, its line end included, and nothing more. Stops
   // quietly at end of input: the next read reports it.
@@ -85,21 +99,38 @@ class console {
       put_overflowing(bytes);
       return;
     }
+    if (bytes.empty()) return;  // an empty view may have no data to copy from
     std::memcpy(out_.data() + out_len_, bytes.data(), bytes.size());
     out_len_ += bytes.size();
   }
+  // How the screen counts the columns of a GBK text, for what must line up there: null where
+  // every byte is a column (a GBK terminal, the Windows console, a pipe, a file), and at a
+  // UTF-8 terminal what counts them as the terminal shows the characters.
+  using text_columns = std::size_t (*)(std::string_view gbk);
+  text_columns screen_columns() const;
   void put_int(std::int64_t value);
   void put_fixed6(double value);
   void flush();
-  // Runs hook before every wait for input until it is set to another or nullptr.
-  void set_before_wait(before_wait* hook) { before_wait_ = hook; }
+  // Tells the watcher of every wait, read and write from now on, until another is set or
+  // nullptr.
+  void watch(wait_watcher* watcher) { watcher_ = watcher; }
+  // The question the lines read from here on answer, until another is set: at a terminal, Up
+  // and Down recall only what was typed at the same question before. Any text that tells the
+  // questions apart serves (the ask layer gives the prompt); the empty one stands for lines
+  // read at no question in particular. Nothing is kept where there is no terminal.
+  void set_question(std::string_view question) {
+    if (editor_) question_.assign(question);
+  }
 
  private:
   int peekc();  // the next byte, or -1 at end of input; may wait for input
   int nextc();
   void skip_space();
+  void finish_line_end();
   bool flush_and_read();  // false at end of input
   bool fill_from_terminal();
+  void wait_bounded();
+  void show_during_edit();
   void note_row(std::string_view written);
   void put_overflowing(std::string_view bytes);  // fills the buffer, flushes, goes on
   bool write_out(std::string_view bytes);
@@ -107,7 +138,7 @@ class console {
 
   int in_fd_;
   int out_fd_;
-  bool out_utf8_;
+  bool out_utf8_ = false;
   // At a UTF-8 screen: the lead byte of a character whose trail byte is still in the buffer,
   // and the converted bytes of the last flush.
   std::string out_lead_;
@@ -116,16 +147,20 @@ class console {
   std::size_t in_pos_ = 0;
   std::size_t in_len_ = 0;
   bool in_ended_ = false;
+  // drop_char took a CR: an LF right after it is the rest of that line end, and the next
+  // read takes it first.
+  bool after_cr_ = false;
   std::array<char, 1 << 16> out_{};
   std::size_t out_len_ = 0;
-  before_wait* before_wait_ = nullptr;
+  wait_watcher* watcher_ = nullptr;
   // At a terminal: the editor, the keys read but not yet taken by it, and what the screen
   // shows on the cursor's row, which the editor keeps in place as the prompt.
+  terminal_session* terminal_ = nullptr;
   std::optional<line_editor> editor_;
-  std::optional<platform::raw_terminal> terminal_;
   bool in_utf8_ = false;
   std::array<char, 4096> keys_{};
   std::size_t keys_pos_ = 0;
   std::size_t keys_len_ = 0;
   std::string row_;
+  std::string question_;
 };

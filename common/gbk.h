@@ -28,16 +28,17 @@ constexpr std::size_t characters_within(std::string_view bytes, std::size_t limi
   return n;
 }
 
-// The longest head of the bytes, at most limit long, that does not split a character. Bytes
-// that fit are taken as they are, a lead byte at their end included.
-constexpr std::size_t whole_prefix(std::string_view bytes, std::size_t limit) {
+// Where to cut the bytes so that at most limit of them are left and no character is cut in
+// two: all of them when they fit (a lead byte at their end included, whose trail may come
+// later), else the whole characters within the limit.
+constexpr std::size_t size_cut_to(std::string_view bytes, std::size_t limit) {
   if (bytes.size() <= limit) return bytes.size();
   return characters_within(bytes, limit);
 }
 
-// The head of the bytes that ends where a character ends: a lead byte at the very end, whose
-// trail has not come yet, is left out.
-constexpr std::size_t complete_prefix(std::string_view bytes) {
+// The bytes less a lead byte at their very end, whose trail has not come yet: the part that
+// ends where a character ends.
+constexpr std::size_t size_without_unfinished_lead(std::string_view bytes) {
   return characters_within(bytes, bytes.size());
 }
 

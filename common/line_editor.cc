@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "gbk.h"
+#include "utf8.h"
 
 namespace {
 
@@ -21,7 +23,19 @@ void put_number(std::string& screen, std::size_t n) {
 
 }  // namespace
 
-void line_editor::begin(std::string_view prompt, std::size_t width, std::string& screen) {
+void line_editor::begin(std::string_view prompt, std::size_t width, std::string& screen,
+                        std::string_view question) {
+  if (question != question_) {
+    questions_[question_] = std::move(history_);
+    const auto asked = questions_.find(question);
+    if (asked == questions_.end()) {
+      history_.clear();
+    } else {
+      history_ = std::move(asked->second);
+      questions_.erase(asked);
+    }
+    question_.assign(question);
+  }
   line_.clear();
   cursor_ = 0;
   start_ = 0;
@@ -101,7 +115,7 @@ int line_editor::decode(unsigned char c) {
 // A byte that cannot go on with a character drops what was gathered and counts on its own.
 void line_editor::decode_utf8(unsigned char c, bool& consumed) {
   if (utf8_size_ != 0) {
-    if ((c & 0xC0) == 0x80) {
+    if (utf8::is_continuation(c)) {
       consumed = true;
       utf8_ += static_cast<char>(c);
       if (utf8_.size() < utf8_size_) return;
@@ -121,10 +135,7 @@ void line_editor::decode_utf8(unsigned char c, bool& consumed) {
   }
   if (c < 0x80) return;
   consumed = true;
-  utf8_size_ = c >= 0xC2 && c <= 0xDF   ? 2
-               : c >= 0xE0 && c <= 0xEF ? 3
-               : c >= 0xF0 && c <= 0xF4 ? 4
-                                        : 0;
+  utf8_size_ = utf8::char_size(c);
   if (utf8_size_ == 0) {
     bell_ = true;  // a byte no UTF-8 character starts with
     return;

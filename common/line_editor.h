@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +38,12 @@ class line_editor {
   line_editor(editing_keys keys, terminal_text text) : keys_(keys), text_(text) {}
 
   // Starts a new line. The prompt is what the screen already shows on the cursor's row, the
-  // width the window's columns (0 when the terminal does not say).
-  void begin(std::string_view prompt, std::size_t width, std::string& screen);
+  // width the window's columns (0 when the terminal does not say). The question names what
+  // the line answers: Up and Down recall the lines finished at the same question only, so
+  // that the name typed before is one key away, not behind the menu choices and the numbers
+  // typed since. What tells questions apart is the caller's to choose.
+  void begin(std::string_view prompt, std::size_t width, std::string& screen,
+             std::string_view question = {});
   void resize(std::size_t width, std::string& screen);
   // Takes keys until the line is finished or the input has ended; `used` says how many. What
   // follows the end of a line is left for the next one.
@@ -109,10 +115,13 @@ class line_editor {
   std::string utf8_;
   std::size_t utf8_size_ = 0;
   bool after_cr_ = false;
-  // Lines finished earlier in this run, oldest first; while Up and Down walk them, `edits_`
-  // holds the lines as edited here (the newest being the line begun) and `recalled_` how far
-  // back the walk is.
+  // Lines finished earlier in this run at the question of the line begun, oldest first; while
+  // Up and Down walk them, `edits_` holds the lines as edited here (the newest being the line
+  // begun) and `recalled_` how far back the walk is. The lines of the other questions wait in
+  // `questions_` until one of them is asked again.
   std::vector<std::string> history_;
+  std::string question_;
+  std::map<std::string, std::vector<std::string>, std::less<>> questions_;
   std::vector<std::string> edits_;
   std::size_t recalled_ = 0;
 };

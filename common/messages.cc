@@ -7,16 +7,16 @@
 #include <string_view>
 
 #include "gbk.h"
+#include "utf8.h"
 
 namespace messages {
 namespace {
 
-// The size of the UTF-8 character that starts the bytes at pos (1 for a byte no character
-// starts with, which then stands alone).
+// The size of the UTF-8 character that starts the bytes at pos, by the one rule of utf8.h (1
+// for a byte no whole character starts with, which then stands alone).
 std::size_t utf8_char_size(std::string_view s, std::size_t pos) {
-  const auto c = static_cast<unsigned char>(s[pos]);
-  const std::size_t size = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-  return pos + size <= s.size() ? size : 1;
+  const std::size_t size = utf8::char_size(static_cast<unsigned char>(s[pos]));
+  return size != 0 && pos + size <= s.size() ? size : 1;
 }
 
 // A translation in GBK. The catalogue's checks hold every translation to characters GBK has;
@@ -65,10 +65,12 @@ std::string filled(std::string_view text, platform::encoding in,
 }  // namespace
 
 std::string text(message m, platform::encoding to, std::initializer_list<value> values) {
-  const std::string_view translated = translation_utf8(m.english);
-  if (translated.empty()) return filled(m.english, to, values);  // English is ASCII
-  if (to == platform::encoding::utf8) return filled(translated, to, values);
-  return filled(to_gbk(translated), to, values);
+  // char may alias the bytes of any object, char8_t's too.
+  const char* english = reinterpret_cast<const char*>(m.english);
+  std::string_view utf8 = translation_utf8(english);
+  if (utf8.empty()) utf8 = english;  // the English may hold a Chinese name too (职工.xlsx)
+  if (to == platform::encoding::utf8) return filled(utf8, to, values);
+  return filled(to_gbk(utf8), to, values);
 }
 
 }  // namespace messages

@@ -16,12 +16,13 @@
 
 // A text of the catalogue: its English, whole as it is shown, its line end too. A
 // placeholder is a name in braces ("{file}"), filled where the text is shown, so that a
-// translation can put it where its own sentence wants it.
+// translation can put it where its own sentence wants it. The English is UTF-8 (a u8
+// literal), whatever the source that holds it is compiled to, as the catalogue's keys are.
 struct message {
-  const char* english;
+  const char8_t* english;
 };
 // Marks an English text for the catalogue: xgettext finds the texts by this name.
-constexpr message translatable(const char* english) { return {english}; }
+constexpr message translatable(const char8_t* english) { return {english}; }
 
 namespace messages {
 

@@ -1,6 +1,7 @@
-// The operating system as the programs use it: start-up, the standard streams and the data
-// file. One source per system implements it; nothing else in the programs calls the system,
-// so everything above this header reads the same on every system.
+// The operating system as the programs use it: start-up, the standard streams and files.
+// One source per system implements it (with signals.h and terminal.h beside it, for the
+// signals and the clerk's terminal); nothing else in the programs calls the system, so
+// everything above these headers reads the same on every system.
 //
 // Streams and files are named by small integer descriptors, as the C runtime of every system
 // we build for has them: 0, 1 and 2 are standard input, output and error.
@@ -12,6 +13,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -22,31 +25,24 @@ namespace platform {
 // Returns false when standard output was closed when the program started.
 bool start_up();
 
-// A signal that would end the program (interrupt, terminate, hang-up, quit) and arrives while
-// one of its records waits for the data file is caught instead, so that the record can still
-// be filed: the read of input that it interrupts, or the next one, then reports the end of
-// input, and a wait for the data file's lock gives up. Each one caught counts.
-int ending_signals_caught();
-// After the program filed what it could: ends it by the signal caught, as it would have ended
-// at once had nothing waited. Returns only when none was caught.
-void end_by_caught_signal();
-
 // Reads what has arrived on the descriptor, at least one byte, waiting while there is none,
 // also on a descriptor the caller left non-blocking. Returns the count, 0 at end of input
-// (or once an ending signal was caught), or -1 when the descriptor cannot be read (a device
+// (or once an ending signal was deferred), or -1 when the descriptor cannot be read (a device
 // error, say): an error is never reported as the end. An interrupted wait is neither; the
 // read goes on.
 std::ptrdiff_t read_some(int fd, std::span<char> into);
 
-// Reads a file as read_some does, in a turn that appends through file::append keep out, so
-// that what it gives is whole appends only. A turn that appends keep longer than
-// file::append_wait_ms is not waited for: the read goes ahead and raced is set, and while
-// raced is set later reads wait for no turn.
-std::ptrdiff_t read_whole(int fd, std::span<char> into, bool& raced);
+// Waits up to ms milliseconds for a read of the descriptor to have something to say (input,
+// its end, an error), or for an ending signal to be deferred: true then, false when the time
+// passed with nothing. For the bounded waits of a program that has work of its own to come
+// back to meanwhile (records that wait for the data file).
+bool wait_for_input(int fd, int ms);
 
-// A monotonic clock in milliseconds, and a pause that an ending signal cuts short.
+// True when the descriptor is a terminal (on Windows, the console).
+bool is_terminal(int fd);
+
+// A monotonic clock in milliseconds.
 std::int64_t milliseconds_now();
-void pause_ms(int ms);
 
 // True when a read of the descriptor now would wait for input to arrive; false when it
 // would return at once (input is there, it has ended, it failed, or it is a file).
@@ -62,66 +58,63 @@ bool write_all(int fd, std::string_view bytes);
 // what is a character: no table of ours.
 std::size_t gbk_to_utf8(std::string_view gbk, std::string& utf8);
 
-// A file opened by name. What could never serve as one (a directory, or what would block the
-// program, such as a named pipe) is refused when it is opened, without waiting on it.
+// Locks on a file, which programs on this machine and on others sharing the folder take
+// turns on (NFS's lock manager and SMB carry them): shared for readers, exclusive for
+// appends. Where the file system keeps no locks, unsupported says so, and the caller goes on
+// without one. On POSIX systems a lock belongs to the process and the file, not to the
+// descriptor: closing ANY descriptor of the file drops every lock the process holds on it.
+enum class lock_kind { shared, exclusive };
+enum class lock_result { held, unsupported, busy, failed };
+
+// One try for the lock, without waiting: busy when another program holds it.
+lock_result try_lock(int fd, lock_kind kind);
+// Tries, and while another program holds the lock tries again, the pause between tries
+// growing from a millisecond (a reader keeps to a millisecond, or clerks appending back to
+// back would always come first), for up to wait_ms: busy once that passed, or once an ending
+// signal was deferred meanwhile. The pauses let the signals a hold keeps back through
+// (signals::pause_ms), so a program stopped meanwhile stops holding nothing.
+lock_result lock(int fd, lock_kind kind, int wait_ms);
+void unlock(int fd);
+
+// A file opened by name, closed when the object goes. What could never serve as one (a
+// directory, or what would block the program, such as a named pipe) is refused when it is
+// opened, without waiting on it. It offers what the system offers, nothing more: whole
+// appends, turns and repairs are the business of whoever appends (common/records/filing.h).
 class file {
  public:
+  // Why a file could not be opened: in_use when another program has it open in a way that
+  // lets nobody write (on Windows, a share mode such as a spreadsheet's; never on POSIX),
+  // which passes once that program closes it; cannot for everything else.
+  enum class refusal { cannot, in_use };
   // Opens the file for appending, creating it when, and only when, there is none: an existing
-  // file is never emptied, and a dangling link is not followed into a new file.
-  static std::optional<file> open_for_update(const char* name);
+  // file is never emptied, and a dangling link is not followed into a new file. When it
+  // cannot be opened, why says why (when given).
+  static std::optional<file> open_for_update(const char* name, refusal* why = nullptr);
   // Opens an existing file for reading; never creates one.
   static std::optional<file> open_for_reading(const char* name);
+  // True for a file of its own bytes on a disk; false for a device, however it is reached
+  // (a link to /dev/zero, say), whose reading may never end.
+  bool regular() const;
 
-  file(file&& other) noexcept
-      : fd_(other.fd_),
-        created_(other.created_),
-        in_run_(other.in_run_),
-        run_locked_(other.run_locked_),
-        run_appends_(other.run_appends_),
-        run_began_(other.run_began_),
-        whole_size_(other.whole_size_),
-        fragment_size_(other.fragment_size_) {
-    other.fd_ = -1;
-    other.in_run_ = false;  // the run, and the lock, go with the descriptor
-  }
+  file(file&& other) noexcept : fd_(other.fd_), created_(other.created_) { other.fd_ = -1; }
   file& operator=(file&&) = delete;
   file(const file&) = delete;
   ~file();
 
-  enum class append_result {
-    written,  // every byte is at the end of the file
-    failed,   // the file could not take them all (full disk, size limit): it is cut back
-              // to what it held before, so none of the bytes is in it
-    busy,     // another program kept the file locked for the whole wait: nothing written
-    broken,   // the file could not take them all and could not be cut back either: it now
-              // ends in part of them, and appends are refused until mend() succeeds
-  };
-  // Appends the bytes at the end of the file, whole or not at all. Programs appending through
-  // this layer, on this machine or on others sharing the folder, take turns on a lock on the
-  // file, so none comes in between another's bytes or is cut back over them; where the file
-  // system offers no lock, the append goes ahead without one. A turn another program keeps
-  // is waited for up to wait_ms, then given up (busy); the wait also ends when an ending
-  // signal is caught.
-  //
-  // The turn is kept for a run of appends, so that a record costs one call: it ends with
-  // end_run(), which the caller owes before every wait for input, every write that could
-  // block and every sync, and by itself after run_records appends or run_ms. For as long as
-  // the turn is held, and from before it is taken, the signals that stop or end the program
-  // are held back, so that it never stops or dies holding the file, nor inside an append.
-  append_result append(std::string_view bytes, int wait_ms = append_wait_ms);
-  static constexpr int append_wait_ms = 3000;
-  static constexpr int run_records = 100;
-  static constexpr int run_ms = 2;
-  // Lets the turn go and the held signals through; nothing when no turn is held.
-  void end_run();
-  // Ends the run once it has lasted run_ms, for a caller that goes on working meanwhile.
-  void end_run_if_long();
-  // After a broken append: tries the cut again (a turn is taken without waiting for it). True
-  // once the file no longer ends in the part left behind, and then appends go on.
-  bool mend();
-  bool broken() const { return fragment_size_ > 0; }
-
-  // Puts everything appended so far on the disk, so that it survives a crash or a power
+  lock_result lock(lock_kind kind, int wait_ms) { return platform::lock(fd_, kind, wait_ms); }
+  void unlock() { platform::unlock(fd_); }
+  // One write at the end of the file, wherever the end is now: the count of bytes written,
+  // which may be fewer than given (a full disk, a size limit), or -1 when none could be.
+  std::ptrdiff_t write_at_end(std::string_view bytes);
+  // Reads up to into.size() bytes at the offset, wherever the end is: the count, 0 past the
+  // end, -1 when the system refused.
+  std::ptrdiff_t read_at(std::int64_t offset, std::span<char> into) const;
+  // The file's size; nothing when the system cannot say, or what is open has no size to cut
+  // (a device).
+  std::optional<std::int64_t> size() const;
+  // Cuts the file to the size; false when the system refused.
+  bool cut_to(std::int64_t size);
+  // Puts everything written so far on the disk, so that it survives a crash or a power
   // loss. False when the system reports it could not.
   bool sync();
   // True when open_for_update made the file rather than finding it: its name is new in the
@@ -131,31 +124,76 @@ class file {
   // and on a system that keeps a new name safe with the file's own sync.
   static bool sync_directory_of(const char* name);
 
-  // The descriptor, for read_some.
+  // The descriptor, for read_some and the locks.
   int fd() const { return fd_; }
 
  private:
   file(int fd, bool created) : fd_(fd), created_(created) {}
   int fd_;
   bool created_;
-  // The run of appends in progress: whether a turn is held, appends made in it, and when it
-  // began (a monotonic count of milliseconds).
-  bool in_run_ = false;
-  bool run_locked_ = false;  // false: no locks here, the run goes without
-  int run_appends_ = 0;
-  std::int64_t run_began_ = 0;
-  // Where a broken append left its part: the file's size before it (-1 when unknown) and
-  // the bytes of it.
-  std::int64_t whole_size_ = 0;
-  std::int64_t fragment_size_ = 0;
 };
 
-// The terminal. Where a terminal edits typed lines byte by byte, the console edits them
-// itself (the line editor) and uses what follows; where the system's console edits lines by
-// whole characters already, editing_terminal says there is nothing to edit on, and nothing
-// else here is called.
+// A file written whole under a name of its own, then put in place of the file it is for in
+// one step: nobody ever sees half of it, and when it cannot be put there that file is left as
+// it was. The temporary file is removed whenever it does not take that place.
+class new_file {
+ public:
+  // Creates an empty temporary file in the directory the named file is in, so that it can be
+  // put there by renaming; with no name, in the system's folder for temporary files, for
+  // output that goes elsewhere in the end. Its own name is ASCII after the directory's.
+  static std::optional<new_file> create_beside(const char* name);
 
-// The terminal's own editing characters; a zero byte stands for one it has switched off.
+  new_file(new_file&& other) noexcept : name_(std::move(other.name_)), fd_(other.fd_) {
+    other.name_.clear();
+    other.fd_ = -1;
+  }
+  new_file& operator=(new_file&&) = delete;
+  new_file(const new_file&) = delete;
+  ~new_file();
+
+  // The temporary file's name, for a writer that opens it by its name, and its descriptor,
+  // open for writing until close() or put_in_place().
+  const std::string& name() const { return name_; }
+  // The same name for a library that opens files by their narrow names through the C
+  // runtime (libxlsxwriter): the bytes as they are where names are bytes; on Windows, the
+  // name in the system's ANSI code page, in which the folder may be spelt by its short name.
+  // Empty when it has no such form.
+  std::string library_name() const;
+  int fd() const { return fd_; }
+  void close();
+  // Puts what was written on the disk, then in place of the named file, which is replaced
+  // whole. False when that cannot be done (the file is a directory, or open in a program
+  // that does not let it be replaced): the named file is then as it was.
+  bool put_in_place(const char* name);
+
+ private:
+  new_file(std::string name, int fd) : name_(std::move(name)), fd_(fd) {}
+  std::string name_;  // empty once it took its place
+  int fd_;
+};
+
+// True when the name is the file open on the descriptor, under this name or another.
+bool names_open_file(const char* name, int fd);
+
+// The program's arguments after its name. The names of files the platform opens are in the
+// same form: the bytes given on POSIX systems; GBK on Windows, taken from the system's wide
+// command line whatever the code page, as the dialogue is GBK there.
+std::vector<std::string> arguments(int argc, char** argv);
+
+// For as long as one exists, what is written to standard error goes nowhere: for a library
+// that tells its troubles there in words of its own, which the program tells in its own.
+class standard_error_muted {
+ public:
+  standard_error_muted();
+  standard_error_muted(const standard_error_muted&) = delete;
+  standard_error_muted& operator=(const standard_error_muted&) = delete;
+  ~standard_error_muted();
+
+ private:
+  int saved_;  // standard error as it was, or -1
+};
+
+// A terminal's own editing characters; a zero byte stands for one it has switched off.
 struct editing_chars {
   char erase;
   char kill;
@@ -163,15 +201,9 @@ struct editing_chars {
   char end_of_input;
 };
 
-// Its editing characters, when the descriptor is a terminal whose lines the program must edit
-// itself. On a descriptor that is no terminal, this one check is all that is asked of it.
-std::optional<editing_chars> editing_terminal(int fd);
-
-// The width of the terminal's window in columns; 0 when it does not say.
-std::size_t terminal_width(int fd);
-
 // What the clerk's screen and keyboard speak on a standard stream. The dialogue is GBK; at a
-// terminal whose locale's character set is UTF-8 the console converts both ways, elsewhere
+// terminal whose locale's character set is UTF-8 the console given the program's terminal
+// session (terminal.h) converts both ways, elsewhere
 // (a GBK or any other locale, a pipe, a file, the Windows console) bytes pass as they are.
 // Setting the environment variable named here forces GBK at a terminal too, for a GBK
 // terminal without a matching locale or a program run under a translator such as luit.
@@ -195,38 +227,5 @@ bool utf8_char_to_gbk(std::string_view utf8, std::string& gbk);
 // terminal (and the Windows console) as many as its bytes; at a UTF-8 terminal what the
 // locale says of its Unicode form.
 std::size_t char_columns(std::string_view gbk_char, encoding at);
-
-// For as long as one exists, the terminal hands over each key as it is typed (a CR as a CR)
-// and shows nothing by itself, while its keys for interrupt, quit and suspend still act, and
-// output is shown as the terminal always showed it. Keys typed meanwhile wait for read_keys.
-// The terminal is put back as it was on every way out: when the object goes; when a signal
-// ends the program (a crash too), which then ends by that signal as it would have; and for
-// as long as the program is stopped (continued, it takes the keys one by one again).
-// The program's own echo goes to echo_fd: the input's descriptor when it can be written,
-// else standard output or the controlling terminal when either is the same terminal. When
-// none is, the terminal keeps echoing by itself and echo_fd is -1.
-class raw_terminal {
- public:
-  raw_terminal(int fd, int out_fd);
-  raw_terminal(const raw_terminal&) = delete;
-  raw_terminal& operator=(const raw_terminal&) = delete;
-  ~raw_terminal();
-
-  struct keys {
-    std::size_t count = 0;  // keys read
-    bool redraw = false;    // the window changed, or the program went on after a stop
-    bool ended = false;     // the terminal has no more input for us (it hung up)
-    bool failed = false;    // the terminal cannot be read (a device error)
-  };
-  // Waits for keys and reads what has arrived; returns at once, with no keys, when the line
-  // must be drawn again.
-  keys read_keys(std::span<char> into);
-  int echo_fd() const { return echo_fd_; }
-
- private:
-  int fd_;
-  int echo_fd_ = -1;
-  bool echo_opened_ = false;  // echo_fd_ is ours to close
-};
 
 }  // namespace platform

@@ -2,17 +2,24 @@
 // goes straight to the handle behind one, so the runtime's text mode never sees our bytes.
 #include <fcntl.h>
 #include <io.h>
+// shellapi.h uses the types of windows.h, which must come first.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gbk.h"
 #include "platform.h"
+#include "signals.h"
 
 namespace platform {
 namespace {
@@ -69,55 +76,6 @@ void keep_standard_streams_open() {
   for (int fd = 0; fd <= 2; ++fd) ::_setmode(fd, _O_BINARY);
 }
 
-// The console's code pages as we found them; 0 where we changed nothing.
-UINT found_input_code_page = 0;
-UINT found_output_code_page = 0;
-
-void restore_code_pages() {
-  if (found_input_code_page != 0) ::SetConsoleCP(found_input_code_page);
-  if (found_output_code_page != 0) ::SetConsoleOutputCP(found_output_code_page);
-}
-
-// Held by an append run from its write to the end of the run, and taken for good by a
-// console event (Ctrl-C, Ctrl-Break, a closed window) before it lets the process end: the
-// end comes before or after an append, never inside it.
-SRWLOCK append_guard = SRWLOCK_INIT;
-
-// Console events that asked the program to end while a record waited for the data file
-// (the program then ends by itself, after filing what it can), and whether one waits.
-volatile LONG closing_caught = 0;
-volatile LONG record_waits = 0;
-
-// Ctrl-C, Ctrl-Break or a closed window end the process without running atexit; the console
-// outlives us and must not be left speaking GBK to the next program. FALSE: the default
-// handling (ending the process) goes on. While a record waits for the data file, Ctrl-C and
-// Ctrl-Break are only noted: the read they abort reports the end of input.
-BOOL WINAPI on_console_event(DWORD event) {
-  if (record_waits != 0 && (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)) {
-    ::InterlockedIncrement(&closing_caught);
-    return TRUE;
-  }
-  ::AcquireSRWLockExclusive(&append_guard);
-  restore_code_pages();
-  return FALSE;
-}
-
-// A console shows bytes in its own code page, which is rarely 936 outside China. The
-// dialogue's bytes are GBK, and so are the messages on standard error, so the console is
-// told so for as long as we run.
-void speak_gbk_on_console() {
-  if (is_console(handle_of(0)) && ::GetConsoleCP() != gbk_code_page) {
-    found_input_code_page = ::GetConsoleCP();
-    ::SetConsoleCP(gbk_code_page);
-  }
-  if ((is_console(handle_of(1)) || is_console(handle_of(2))) &&
-      ::GetConsoleOutputCP() != gbk_code_page) {
-    found_output_code_page = ::GetConsoleOutputCP();
-    ::SetConsoleOutputCP(gbk_code_page);
-  }
-  if (found_input_code_page != 0 || found_output_code_page != 0) std::atexit(restore_code_pages);
-}
-
 // A console hands over a typed line ending in CR LF; the CR must not reach a field. A line
 // that starts with Ctrl-Z is how a console clerk ends the input. One byte of room is kept
 // in case the line is longer than a read and its CR comes last.
@@ -128,7 +86,7 @@ std::ptrdiff_t read_typed(HANDLE h, std::span<char> into) {
   // so the read goes on rather than report an input error meanwhile.
   while (!::ReadFile(h, into.data(), static_cast<DWORD>(want), &got, nullptr)) {
     if (::GetLastError() != ERROR_OPERATION_ABORTED) return -1;
-    if (closing_caught != 0) return 0;  // the program ends, filing what waits
+    if (signals::ending_caught() != 0) return 0;  // the program ends, filing what waits
   }
   if (got == 0 || into[0] == '\x1a') return 0;
   if (into[got - 1] == '\r' && got < into.size()) {
@@ -192,8 +150,6 @@ OVERLAPPED lock_place() {
   at.OffsetHigh = lock_offset_high;
   return at;
 }
-
-enum class lock_state { held, unsupported, busy, failed };
 
 // Only these say the file system keeps no locks; any other error is a fault of its own.
 bool no_locks_here(DWORD error) {
@@ -264,10 +220,46 @@ file::append_result write_or_cut_back(HANDLE h, std::string_view bytes, bool loc
   return file::append_result::broken;
 }
 
+// File names are GBK, as the program's texts and its command line (arguments()) are, on a
+// system of any code page: they go to the system in their wide form.
+std::wstring wide_name(const char* gbk) {
+  const int size = static_cast<int>(std::strlen(gbk));
+  const int wide_size = ::MultiByteToWideChar(gbk_code_page, 0, gbk, size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(wide_size, 0)), L'\0');
+  if (wide_size > 0) ::MultiByteToWideChar(gbk_code_page, 0, gbk, size, wide.data(), wide_size);
+  return wide;
+}
+
+std::string narrow_name(const std::wstring& wide, UINT code_page) {
+  const int size = static_cast<int>(wide.size());
+  const int narrow_size =
+      ::WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(std::max(narrow_size, 0)), '\0');
+  if (narrow_size > 0)
+    ::WideCharToMultiByte(code_page, 0, wide.data(), size, narrow.data(), narrow_size, nullptr,
+                          nullptr);
+  return narrow;
+}
+
+// The name in the ANSI code page, as the C runtime's narrow file functions take it; none when
+// a character of it has no place there.
+std::optional<std::string> ansi_name(const std::wstring& wide) {
+  const int size = static_cast<int>(wide.size());
+  BOOL lost = FALSE;
+  const int narrow_size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size,
+                                                nullptr, 0, nullptr, &lost);
+  if (narrow_size <= 0 || lost) return std::nullopt;
+  std::string narrow(static_cast<std::size_t>(narrow_size), '\0');
+  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, narrow.data(), narrow_size,
+                        nullptr, &lost);
+  return narrow;
+}
+
 // Other clerks keep reading and appending while we hold the file open.
 HANDLE open_handle(const char* name, DWORD access, DWORD disposition) {
-  return ::CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileW(wide_name(name).c_str(), access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
@@ -275,26 +267,31 @@ HANDLE open_handle(const char* name, DWORD access, DWORD disposition) {
 bool start_up() {
   const bool had_output = has_handle(1);
   keep_standard_streams_open();
-  speak_gbk_on_console();
-  ::SetConsoleCtrlHandler(on_console_event, TRUE);
+  signals::start_up();
   return had_output;
-}
-
-int ending_signals_caught() { return static_cast<int>(closing_caught); }
-
-// A Ctrl-C noted while records waited ends the program as Ctrl-C would have.
-void end_by_caught_signal() {
-  if (closing_caught == 0) return;
-  restore_code_pages();
-  ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 std::int64_t milliseconds_now() { return static_cast<std::int64_t>(::GetTickCount64()); }
 
-void pause_ms(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
+// The wait stays the caller's to bound: LOCKFILE_FAIL_IMMEDIATELY.
+lock_result try_lock(int fd, lock_kind kind) {
+  OVERLAPPED at = lock_place();
+  const DWORD flags = kind == lock_kind::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+  if (::LockFileEx(handle_of(fd), flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+    return lock_result::held;
+  const DWORD error = ::GetLastError();
+  if (no_locks_here(error)) return lock_result::unsupported;
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return lock_result::busy;
+  return lock_result::failed;
+}
+
+void unlock(int fd) {
+  OVERLAPPED at = lock_place();
+  ::UnlockFileEx(handle_of(fd), 0, 1, 0, &at);
+}
 
 std::ptrdiff_t read_some(int fd, std::span<char> into) {
-  if (closing_caught != 0) return 0;  // the program ends, filing what waits
+  if (signals::ending_caught() != 0) return 0;  // the program ends, filing what waits
   HANDLE h = handle_of(fd);
   if (is_console(h)) return read_typed(h, into);
   const auto want = static_cast<DWORD>(std::min(into.size(), largest_io));
@@ -317,6 +314,34 @@ std::ptrdiff_t read_some(int fd, std::span<char> into) {
   }
 }
 
+// A console is signalled by every event (a key going up, the mouse, the focus), and only a
+// line typed ahead is input: between those, the check is made again after a pause. A pipe
+// has no handle to wait on that says "bytes are here", so it is asked, the pause between
+// questions growing to 50 ms. A file never waits.
+bool wait_for_input(int fd, int ms) {
+  HANDLE h = handle_of(fd);
+  const bool console = is_console(h);
+  if (!console && ::GetFileType(h) != FILE_TYPE_PIPE) return true;
+  const std::int64_t deadline = milliseconds_now() + ms;
+  DWORD pause = 1;
+  for (;;) {
+    if (signals::ending_caught() != 0 || !would_wait(fd)) return true;
+    const std::int64_t left = deadline - milliseconds_now();
+    if (left <= 0) return false;
+    const auto step = static_cast<DWORD>(std::min<std::int64_t>(left, pause));
+    if (console) {
+      if (::WaitForSingleObject(h, static_cast<DWORD>(left)) == WAIT_OBJECT_0 && !would_wait(fd))
+        return true;
+      ::Sleep(step);  // an event that is no line: look again shortly
+    } else {
+      ::Sleep(step);
+    }
+    pause = std::min<DWORD>(pause * 2, 50);
+  }
+}
+
+bool is_terminal(int fd) { return is_console(handle_of(fd)); }
+
 bool would_wait(int fd) {
   HANDLE h = handle_of(fd);
   if (is_console(h)) return !line_typed_ahead(h);
@@ -331,7 +356,7 @@ bool write_all(int fd, std::string_view bytes) {
   const bool console = is_console(h);
   while (!bytes.empty()) {
     const std::size_t piece =
-        console ? gbk::whole_prefix(bytes, console_chunk) : std::min(bytes.size(), largest_io);
+        console ? gbk::size_cut_to(bytes, console_chunk) : std::min(bytes.size(), largest_io);
     DWORD wrote = 0;
     if (!::WriteFile(h, bytes.data(), static_cast<DWORD>(piece), &wrote, nullptr)) return false;
     if (wrote == 0) {
@@ -374,9 +399,15 @@ std::size_t gbk_to_utf8(std::string_view gbk, std::string& utf8) {
   return bad;
 }
 
-std::optional<file> file::open_for_update(const char* name) {
+std::optional<file> file::open_for_update(const char* name, refusal* why) {
   constexpr DWORD access = GENERIC_READ | GENERIC_WRITE;
   HANDLE h = open_handle(name, access, OPEN_EXISTING);
+  // A program that opened the file sharing it for reading only (a spreadsheet does) keeps
+  // every writer out until it closes it: that passes, as a lock does.
+  if (why)
+    *why = h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION
+               ? refusal::in_use
+               : refusal::cannot;
   bool created = false;
   if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
     // CREATE_NEW: if the file appeared meanwhile (or the name is a dangling link) we must
@@ -398,65 +429,47 @@ std::optional<file> file::open_for_reading(const char* name) {
   return file(fd, false);
 }
 
+// Only a disk file is opened at all (keep_if_usable); asked again all the same, so that the
+// answer never rests on that.
+bool file::regular() const { return ::GetFileType(handle_of(fd_)) == FILE_TYPE_DISK; }
+
 file::~file() {
-  end_run();
   if (fd_ >= 0) ::_close(fd_);
 }
 
-file::append_result file::append(std::string_view bytes, int wait_ms) {
-  HANDLE h = handle_of(fd_);
-  if (bytes.size() > largest_io) return append_result::failed;
-  if (broken() && !mend()) return append_result::broken;
-  if (!in_run_) {
-    const lock_state lock = take_lock(h, LOCKFILE_EXCLUSIVE_LOCK, wait_ms);
-    if (lock == lock_state::busy) return append_result::busy;
-    if (lock == lock_state::failed) return append_result::failed;
-    ::AcquireSRWLockExclusive(&append_guard);
-    in_run_ = true;
-    run_locked_ = lock == lock_state::held;
-    run_appends_ = 0;
-    run_began_ = milliseconds_now();
-  }
-  const append_result result =
-      write_or_cut_back(h, bytes, run_locked_, whole_size_, fragment_size_);
-  if (result == append_result::broken) ::InterlockedExchange(&record_waits, 1);
-  if (++run_appends_ >= run_records || result != append_result::written ||
-      milliseconds_now() - run_began_ >= run_ms)
-    end_run();
-  return result;
+// An offset of all ones means the end, wherever it is now. A write that fails part way may
+// still have written some: their count is what it wrote.
+std::ptrdiff_t file::write_at_end(std::string_view bytes) {
+  if (bytes.size() > largest_io) return -1;
+  OVERLAPPED at_end{};
+  at_end.Offset = 0xFFFFFFFF;
+  at_end.OffsetHigh = 0xFFFFFFFF;
+  DWORD wrote = 0;
+  const bool done = ::WriteFile(handle_of(fd_), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                &wrote, &at_end) != 0;
+  return done || wrote > 0 ? static_cast<std::ptrdiff_t>(wrote) : -1;
 }
 
-void file::end_run() {
-  if (!in_run_) return;
-  in_run_ = false;
-  ::ReleaseSRWLockExclusive(&append_guard);
-  if (run_locked_) unlock(handle_of(fd_));
+std::ptrdiff_t file::read_at(std::int64_t offset, std::span<char> into) const {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  const auto want = static_cast<DWORD>(std::min(into.size(), largest_io));
+  if (::ReadFile(handle_of(fd_), into.data(), want, &got, &at)) return got;
+  return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
-void file::end_run_if_long() {
-  if (in_run_ && milliseconds_now() - run_began_ >= run_ms) end_run();
+std::optional<std::int64_t> file::size() const {
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(handle_of(fd_), &size)) return std::nullopt;
+  return std::int64_t{size.QuadPart};
 }
 
-bool file::mend() {
-  if (!broken()) return true;
-  end_run();
-  HANDLE h = handle_of(fd_);
-  const lock_state lock = take_lock(h, LOCKFILE_EXCLUSIVE_LOCK, 0);
-  if (lock == lock_state::busy || lock == lock_state::failed) return false;
-  const std::optional<LONGLONG> size = size_of(h);
-  const bool mended = size && (*size != whole_size_ + fragment_size_ || cut_to(h, whole_size_));
-  if (lock == lock_state::held) unlock(h);
-  if (mended) fragment_size_ = 0;
-  return mended;
-}
-
-std::ptrdiff_t read_whole(int fd, std::span<char> into, bool& raced) {
-  HANDLE h = handle_of(fd);
-  const lock_state lock = take_lock(h, 0, raced ? 0 : file::append_wait_ms);
-  if (lock == lock_state::busy || lock == lock_state::failed) raced = true;
-  const std::ptrdiff_t n = read_some(fd, into);
-  if (lock == lock_state::held) unlock(h);
-  return n;
+bool file::cut_to(std::int64_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = size;
+  return ::SetFileInformationByHandle(handle_of(fd_), FileEndOfFileInfo, &end, sizeof end) != 0;
 }
 
 bool file::sync() { return ::FlushFileBuffers(handle_of(fd_)) != 0; }
@@ -465,14 +478,135 @@ bool file::sync() { return ::FlushFileBuffers(handle_of(fd_)) != 0; }
 // journal: nothing is left to flush for the folder.
 bool file::sync_directory_of(const char*) { return true; }
 
-// A Windows console edits a typed line itself, by whole characters of its code page, before
-// the program sees any of it: there is no terminal for the program to edit lines on, and
-// the rest of the terminal section is never called.
-std::optional<editing_chars> editing_terminal(int) { return std::nullopt; }
+// The temporary file's name is new in its folder: made of the process and a count, and
+// created only when no file has it (CREATE_NEW), so two exports at once never share one.
+// A writer that opens it by its name may do so while we hold it: every sharing is allowed.
+// The folder is found in the name's wide form, where a backslash is always one.
+std::optional<new_file> new_file::create_beside(const char* name) {
+  std::wstring folder;
+  if (name == nullptr || *name == '\0') {
+    std::array<wchar_t, MAX_PATH + 1> temp{};
+    const DWORD size = ::GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
+    if (size == 0 || size > MAX_PATH) return std::nullopt;
+    folder.assign(temp.data(), size);  // ends in a backslash
+  } else {
+    const std::wstring path = wide_name(name);
+    const std::size_t end = path.find_last_of(L"/\\:");
+    if (end != std::wstring::npos) folder = path.substr(0, end + 1);
+  }
+  static unsigned count = 0;
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::wstring temporary = folder + L".staff_export-" +
+                                   std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                   std::to_wstring(++count) + L".tmp";
+    HANDLE h = ::CreateFileW(temporary.c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+      return std::nullopt;
+    }
+    const int fd = keep_if_usable(h, _O_WRONLY | _O_BINARY);
+    std::string gbk_name = narrow_name(temporary, gbk_code_page);
+    if (fd < 0 || wide_name(gbk_name.c_str()) != temporary) {
+      if (fd >= 0) ::_close(fd);
+      ::DeleteFileW(temporary.c_str());
+      return std::nullopt;  // a folder whose name GBK cannot spell
+    }
+    return new_file(std::move(gbk_name), fd);
+  }
+  return std::nullopt;
+}
 
-std::size_t terminal_width(int) { return 0; }
+new_file::~new_file() {
+  close();
+  if (!name_.empty()) ::DeleteFileW(wide_name(name_.c_str()).c_str());
+}
 
-// The console is set to code page 936 for as long as we run and draws GBK itself.
+// A name that the ANSI code page cannot spell (a Chinese folder where that code page is not
+// GBK) may still be reached through the folder's short name, which is made to be spelt in
+// any code page.
+std::string new_file::library_name() const {
+  const std::wstring wide = wide_name(name_.c_str());
+  std::optional<std::string> ansi = ansi_name(wide);
+  if (ansi) return *ansi;
+  const std::size_t end = wide.find_last_of(L"/\\:");
+  if (end == std::wstring::npos) return {};
+  const std::wstring folder = wide.substr(0, end + 1);
+  const DWORD size = ::GetShortPathNameW(folder.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::wstring short_folder(size, L'\0');
+  const DWORD got = ::GetShortPathNameW(folder.c_str(), short_folder.data(), size);
+  if (got == 0 || got >= size) return {};
+  short_folder.resize(got);
+  ansi = ansi_name(short_folder + wide.substr(end + 1));
+  return ansi ? *ansi : std::string();
+}
+
+void new_file::close() {
+  if (fd_ >= 0) ::_close(fd_);
+  fd_ = -1;
+}
+
+// A spreadsheet that has the named file open shares it for reading only: replacing it fails
+// then, and it stays as it was.
+bool new_file::put_in_place(const char* name) {
+  close();
+  const std::wstring temporary = wide_name(name_.c_str());
+  // A writer may have written it by its name: it is opened again for the flush.
+  HANDLE h = ::CreateFileW(temporary.c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = ::FlushFileBuffers(h) != 0;
+  ::CloseHandle(h);
+  if (!flushed || ::MoveFileExW(temporary.c_str(), wide_name(name).c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+    return false;
+  name_.clear();
+  return true;
+}
+
+bool names_open_file(const char* name, int fd) {
+  HANDLE named = ::CreateFileW(wide_name(name).c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  const bool same = ::GetFileInformationByHandle(named, &a) != 0 &&
+                    ::GetFileInformationByHandle(handle_of(fd), &b) != 0 &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  ::CloseHandle(named);
+  return same;
+}
+
+// The command line as the system keeps it, in UTF-16: the runtime's narrow argv has it in the
+// ANSI code page, which loses every Chinese character where that is not GBK.
+std::vector<std::string> arguments(int argc, char** argv) {
+  int count = 0;
+  LPWSTR* const wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+  std::vector<std::string> args;
+  for (int k = 1; k < count; ++k) args.push_back(narrow_name(wide[k], gbk_code_page));
+  ::LocalFree(static_cast<HLOCAL>(wide));
+  return args;
+}
+
+// The library writes through the C runtime's stderr, which is descriptor 2.
+standard_error_muted::standard_error_muted() : saved_(::_dup(2)) {
+  const int null = ::_open("NUL", _O_WRONLY | _O_BINARY);
+  if (saved_ >= 0 && null >= 0) ::_dup2(null, 2);
+  if (null >= 0) ::_close(null);
+}
+
+standard_error_muted::~standard_error_muted() {
+  if (saved_ < 0) return;
+  ::_dup2(saved_, 2);
+  ::_close(saved_);
+}
+
+// The console is set to code page 936 by the terminal session and draws GBK itself.
 encoding stream_encoding(int) { return encoding::gbk; }
 encoding text_encoding(int) { return encoding::gbk; }
 
@@ -494,15 +628,5 @@ bool utf8_char_to_gbk(std::string_view utf8, std::string& gbk) {
 
 // The console gives a double-byte character two cells, ASCII one.
 std::size_t char_columns(std::string_view gbk_char, encoding) { return gbk_char.size(); }
-
-raw_terminal::raw_terminal(int fd, int) : fd_(fd), echo_fd_(fd) {}
-
-raw_terminal::~raw_terminal() {}  // nothing to put back: the console was never changed
-
-// Never called; should it be, what the console hands over stands for the keys.
-raw_terminal::keys raw_terminal::read_keys(std::span<char> into) {
-  const std::ptrdiff_t n = read_some(fd_, into);
-  return {.count = n > 0 ? static_cast<std::size_t>(n) : 0, .ended = n == 0, .failed = n < 0};
-}
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 
 #include "platform.h"
 #include "program_texts.h"
+#include "signals.h"
+#include "terminal.h"
 
 namespace {
 
@@ -18,11 +20,7 @@ bool flushed(console& con) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-int dialogue_status(void (&dialogue)(console&), console& con) {
+int dialogue_status(const std::function<void(console&)>& dialogue, console& con) {
   try {
     dialogue(con);
     con.flush();
@@ -34,6 +32,8 @@ int dialogue_status(void (&dialogue)(console&), console& con) {
     return 1;
   } catch (const output_failed&) {
     return 1;
+  } catch (const dialogue_ended& ended) {
+    return flushed(con) ? ended.status : 1;
   }
   return 0;
 }
@@ -50,14 +50,19 @@ void say_on_stderr(std::string_view message) {
   platform::write_all(2, utf8);
 }
 
-int run_dialogue(void (&dialogue)(console&), int (*finish)()) {
+int run_dialogue(const std::function<void(console&)>& dialogue,
+                 const std::function<int()>& finish) {
   if (!platform::start_up()) {
     say_on_stderr(msg_output_closed);
     return 1;
   }
-  static console con(0, 1);
-  int status = dialogue_status(dialogue, con);
-  if (finish && finish() != 0) status = 1;
-  if (status == 0) platform::end_by_caught_signal();
+  int status = 0;
+  {
+    terminal_session terminal(0, 1);
+    console con(0, 1, terminal);
+    status = dialogue_status(dialogue, con);
+    if (finish && finish() != 0) status = 1;
+  }  // the console shows what it held, then the terminal is put back
+  if (status == 0) signals::end_by_deferred_signal();
   return status;
 }

@@ -6,9 +6,7 @@
 
 namespace {
 
-char* put_int(char* p, std::int32_t value) {
-  return std::to_chars(p, p + 11, value).ptr;  // "-2147483648" is the longest
-}
+char* put_int(char* p, std::int32_t value) { return std::to_chars(p, p + int_room, value).ptr; }
 
 // The bytes that make a text need quotes, looked up: every byte of a text kept as GBK.
 constexpr std::string_view specials = ",\"\r\n";

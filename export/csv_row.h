@@ -40,7 +40,6 @@ class csv_row {
   static constexpr std::size_t text_bytes =
       name_capacity + sex_capacity + education_capacity + address_capacity;
   static constexpr std::size_t quotes = 8 + 4;  // around each of the four texts, and a guard
-  static constexpr std::size_t int_room = 11;   // "-2147483648"
   static constexpr std::size_t longest = text_bytes * utf8_from_gbk::max_growth + quotes +
                                          3 * int_room + sizeof(number_text::chars) + 7 + 2 + 1;
   static_assert(max_line * utf8_from_gbk::max_growth + 1 <= longest);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "platform.h"
+#include "whole_read.h"
 
 namespace {
 
@@ -12,7 +13,8 @@ static_assert(buffer_size > line_reader::max_line);
 
 }  // namespace
 
-line_reader::line_reader(int fd) : fd_(fd), buffer_(buffer_size) {}
+line_reader::line_reader(int fd, bool in_turns)
+    : fd_(fd), in_turns_(in_turns), buffer_(buffer_size) {}
 
 // What is unread moves to the front of the buffer and more is read after it.
 bool line_reader::fill() {
@@ -21,7 +23,9 @@ bool line_reader::fill() {
   std::memmove(buffer_.data(), buffer_.data() + next_, have);
   next_ = 0;
   end_ = have;
-  const std::ptrdiff_t got = platform::read_whole(fd_, std::span(buffer_).subspan(end_), raced_);
+  const std::span<char> into = std::span(buffer_).subspan(end_);
+  const std::ptrdiff_t got =
+      in_turns_ ? read_whole(fd_, into, raced_) : platform::read_some(fd_, into);
   if (got <= 0) {
     failed_ = got < 0;
     ended_ = true;

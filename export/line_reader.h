@@ -14,7 +14,9 @@ class line_reader {
   // such a line is passed over rather than held.
   static constexpr std::size_t max_line = 1024;
 
-  explicit line_reader(int fd);
+  // Reads the file in the turns that appends keep out of (whole_read.h) when in_turns is
+  // set; standard input (a pipe, a terminal typed at) is read as it comes.
+  explicit line_reader(int fd, bool in_turns = true);
 
   struct line {
     std::string_view bytes;  // before the line end; empty when the line was too long
@@ -38,6 +40,7 @@ class line_reader {
   std::optional<line> pass_over_long_line();
 
   int fd_;
+  bool in_turns_;
   std::vector<char> buffer_;
   std::size_t next_ = 0;  // the first unread byte
   std::size_t end_ = 0;   // past the last byte read

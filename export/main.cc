@@ -1,15 +1,18 @@
-// staff_export: the data file as CSV for a spreadsheet, one row for each record line, read by
-// its columns as staff_v3 wrote it; a line it cannot take as written is named on standard
-// error, and the status says so.
+// staff_export: the data file as CSV or as a workbook for a spreadsheet, one row for each
+// record line, read by its columns as staff_v3 wrote it; a line it cannot take as written is
+// named on standard error, and the status says so.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.h"
-#include "csv_row.h"
+#include "csv_writer.h"
 #include "export_texts.h"
 #include "export_version.h"
 #include "line_reader.h"
@@ -17,6 +20,8 @@
 #include "messages.h"
 #include "number_text.h"
 #include "platform.h"
+#include "table_writer.h"
+#include "xlsx_writer.h"
 
 namespace {
 
@@ -28,8 +33,23 @@ struct command_line {
   bool bom = false;
   bool gbk = false;
   bool guard = true;
+  bool xlsx = false;
   std::string file = std::string(default_file);
+  std::optional<std::string> output;  // -o: the file to write instead of standard output
 };
+
+// A name ending in .xlsx, in any case, asks for a workbook.
+bool names_workbook(std::string_view name) {
+  constexpr std::string_view suffix = ".xlsx";
+  if (name.size() < suffix.size()) return false;
+  name.remove_prefix(name.size() - suffix.size());
+  for (std::size_t k = 0; k < suffix.size(); ++k) {
+    const char c =
+        name[k] >= 'A' && name[k] <= 'Z' ? static_cast<char>(name[k] - 'A' + 'a') : name[k];
+    if (c != suffix[k]) return false;
+  }
+  return true;
+}
 
 // The messages speak the terminal's encoding at a terminal, the locale's elsewhere.
 void complain(message m, std::initializer_list<messages::value> values = {}) {
@@ -43,24 +63,21 @@ std::string name_of(const std::string& file) {
   return messages::text(stdin_name, platform::text_encoding(2));
 }
 
-// The help goes through the console, which converts GBK at a UTF-8 terminal as it does the
-// dialogue, and elsewhere passes the bytes as they are: there they are the stream's own.
+// The help is text for people, in the encoding of standard output as a message's is: the
+// plain console passes its bytes as they are.
 void put_help(console& out) {
-  const platform::encoding in = platform::stream_encoding(1) == platform::encoding::utf8
-                                    ? platform::encoding::gbk
-                                    : platform::text_encoding(1);
   for (const message part : {usage_synopsis, usage_options, usage_lines, usage_status}) {
-    out.put(messages::text(part, in));
+    out.put(messages::text(part, platform::text_encoding(1)));
   }
 }
 
 // Options may come before or after FILE; "--" ends them, for a file whose name starts with a
 // dash. A lone "-" is standard input, after "--" too (a file of that name is "./-"). Returns the
 // status to end with at once: after --help or --version, or for a command line that cannot be run.
-std::optional<int> parse(int argc, char** argv, command_line& cl, console& out) {
+std::optional<int> parse(const std::vector<std::string>& args, command_line& cl, console& out) {
   bool options = true, have_file = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
     if (options && arg == "--") {
       options = false;
     } else if (options && arg == "--help") {
@@ -75,6 +92,16 @@ std::optional<int> parse(int argc, char** argv, command_line& cl, console& out) 
       cl.gbk = true;
     } else if (options && arg == "--no-formula-guard") {
       cl.guard = false;
+    } else if (options && arg == "--xlsx") {
+      cl.xlsx = true;
+    } else if (options && (arg == "-o" || arg == "--output")) {
+      if (i + 1 == args.size()) {
+        complain(msg_needs_output, {{"option", arg}});
+        return status_usage;
+      }
+      cl.output = args[++i];
+    } else if (options && arg.starts_with("--output=")) {
+      cl.output = arg.substr(std::string_view("--output=").size());
     } else if (options && arg.size() > 1 && arg[0] == '-') {
       complain(msg_unknown_option, {{"option", arg}});
       return status_usage;
@@ -86,8 +113,21 @@ std::optional<int> parse(int argc, char** argv, command_line& cl, console& out) 
       have_file = true;
     }
   }
+  if (cl.output && cl.output->empty()) {
+    complain(msg_empty_output);
+    return status_usage;
+  }
+  if (cl.output && names_workbook(*cl.output)) cl.xlsx = true;
+  if (cl.xlsx && (cl.bom || cl.gbk)) {
+    complain(msg_csv_options_with_xlsx);
+    return status_usage;
+  }
   if (cl.bom && cl.gbk) {
     complain(msg_bom_with_gbk);
+    return status_usage;
+  }
+  if (cl.xlsx && !cl.output && platform::is_terminal(1)) {
+    complain(msg_xlsx_to_terminal);
     return status_usage;
   }
   return std::nullopt;
@@ -118,13 +158,13 @@ struct rows_put {
 
 // Every line gives its row, or is named on standard error; the rows go on after it either
 // way.
-rows_put put_rows(int fd, std::string_view name, csv_row& row, console& out) {
-  line_reader lines(fd);
+rows_put put_rows(int fd, bool in_turns, std::string_view name, table_writer& out) {
+  line_reader lines(fd, in_turns);
   bool as_written = true;
   std::uint64_t number = 0;
   while (const std::optional<line_reader::line> line = lines.next()) {
     const line_record got = read_line_record(*line);
-    if (got.record) out.put(row.of(*got.record));
+    if (got.record) out.put(*got.record);
     if (report_line(name, ++number, got.how)) {
       out.flush();  // the rows before it are in the CSV when the message is read
       as_written = false;
@@ -133,21 +173,95 @@ rows_put put_rows(int fd, std::string_view name, csv_row& row, console& out) {
   return {as_written, lines.failed(), lines.raced()};
 }
 
+// Whether the text holds the number's decimal digits: a limit named in a message is held to
+// its constant.
+constexpr bool names_number(message m, std::uint64_t n) {
+  const std::u8string_view text = m.english;
+  std::array<char8_t, 20> digits{};
+  std::size_t k = digits.size();
+  do {
+    digits[--k] = static_cast<char8_t>(u8'0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  return text.find(std::u8string_view(digits.data() + k, digits.size() - k)) !=
+         std::u8string_view::npos;
+}
+static_assert(names_number(msg_rows_left_out, xlsx_writer::max_rows - 1));
+
+// A workbook for standard output is written to a temporary file first, as the library writes
+// a file by its name, and then copied.
+bool copy_to_standard_output(const std::string& name) {
+  const std::optional<platform::file> written = platform::file::open_for_reading(name.c_str());
+  if (!written) return false;
+  static std::array<char, 1 << 16> buffer;
+  for (;;) {
+    const std::ptrdiff_t n = platform::read_some(written->fd(), buffer);
+    if (n == 0) return true;
+    if (n < 0 || !platform::write_all(1, {buffer.data(), static_cast<std::size_t>(n)})) {
+      return false;
+    }
+  }
+}
+
+// With -o the table is written under a temporary name beside the file named, and put in its
+// place once it is whole: until then the file is as it was, and it stays so when anything
+// fails. Without -o it goes to standard output, CSV as it comes.
 int export_file(const command_line& cl, console& out) {
   const bool from_stdin = cl.file == stdin_file;
   const std::string name = name_of(cl.file);
   const std::optional<platform::file> data =
       from_stdin ? std::nullopt : platform::file::open_for_reading(cl.file.c_str());
-  if (!from_stdin && !data) {
+  // A device named as FILE (a link to /dev/zero, say) could be read for ever.
+  if (!from_stdin && (!data || !data->regular())) {
     complain(msg_cannot_open, {{"file", name}});
     return status_failed;
   }
-  static csv_row row(cl.gbk, cl.guard);  // its conversion table is large: static storage
-  if (cl.bom) out.put(utf8_bom);
+  const int in_fd = from_stdin ? 0 : data->fd();
+  if (cl.output && platform::names_open_file(cl.output->c_str(), in_fd)) {
+    complain(msg_output_is_input, {{"file", *cl.output}});
+    return status_usage;
+  }
+  const auto cannot_write = [&cl] {
+    if (cl.output) {
+      complain(msg_cannot_replace, {{"file", *cl.output}});
+    } else {
+      complain(msg_cannot_write);
+    }
+  };
+  const bool to_temporary = cl.output || cl.xlsx;
+  std::optional<platform::new_file> temporary =
+      to_temporary ? platform::new_file::create_beside(cl.output ? cl.output->c_str() : nullptr)
+                   : std::nullopt;
+  if (to_temporary && !temporary) {
+    cannot_write();
+    return status_failed;
+  }
+  std::unique_ptr<console> file_out;
+  std::unique_ptr<table_writer> writer;
+  if (cl.xlsx) {
+    temporary->close();  // the library opens it by its name
+    writer = std::make_unique<xlsx_writer>(temporary->library_name(), sheet_name);
+  } else {
+    if (temporary) file_out = std::make_unique<console>(temporary->fd(), temporary->fd());
+    writer = std::make_unique<csv_writer>(file_out ? *file_out : out, cl.gbk, cl.guard,
+                                          cl.bom ? utf8_bom : std::string_view());
+  }
   static_assert(csv_header.size() <= csv_row::max_line);
-  out.put(row.line(csv_header));
-  const rows_put put = put_rows(from_stdin ? 0 : data->fd(), name, row, out);
-  out.flush();
+  rows_put put{};
+  bool written = false;
+  try {
+    writer->put_header(csv_header);
+    put = put_rows(in_fd, /*in_turns=*/!from_stdin, name, *writer);
+    written = writer->finish();
+  } catch (const output_failed&) {
+    if (!file_out) throw;  // standard output: the program ends with that
+  }
+  file_out.reset();
+  if (written && cl.output) {
+    written = temporary->put_in_place(cl.output->c_str());
+  } else if (written && temporary) {
+    written = copy_to_standard_output(temporary->name());
+  }
   int status = put.as_written ? status_done : status_failed;
   if (put.raced) {
     complain(msg_read_raced, {{"file", name}});
@@ -157,9 +271,18 @@ int export_file(const command_line& cl, console& out) {
     complain(msg_read_failed, {{"file", name}});
     status = status_failed;
   }
-  if (row.bad_bytes() > 0) {
+  if (writer->bad_bytes() > 0) {
     complain(msg_bad_bytes,
-             {{"count", int_text(static_cast<std::int64_t>(row.bad_bytes())).view()}});
+             {{"count", int_text(static_cast<std::int64_t>(writer->bad_bytes())).view()}});
+    status = status_failed;
+  }
+  if (writer->rows_left_out() > 0) {
+    complain(msg_rows_left_out,
+             {{"count", int_text(static_cast<std::int64_t>(writer->rows_left_out())).view()}});
+    status = status_failed;
+  }
+  if (!written) {
+    cannot_write();
     status = status_failed;
   }
   return status;
@@ -167,13 +290,15 @@ int export_file(const command_line& cl, console& out) {
 
 }  // namespace
 
+// A plain console, never a terminal session: the CSV goes out as the bytes it is, to a
+// terminal too, and standard input (for FILE -) is read as the terminal hands it over.
 int main(int argc, char** argv) {
   platform::start_up();
   messages::start();
-  static console out(/*in_fd=*/0, /*out_fd=*/1);
+  console out(/*in_fd=*/0, /*out_fd=*/1);
   try {
     command_line cl;
-    if (const std::optional<int> status = parse(argc, argv, cl, out)) {
+    if (const std::optional<int> status = parse(platform::arguments(argc, argv), cl, out)) {
       out.flush();
       return *status;
     }

@@ -85,9 +85,10 @@ class model {
   std::optional<read_status> read_line(std::size_t capacity, std::string& kept) {
     if (at_end()) return std::nullopt;
     const std::size_t eol = in_.find('\n', pos_);
-    const std::string_view line =
+    std::string_view line =
         in_.substr(pos_, eol == std::string_view::npos ? std::string_view::npos : eol - pos_);
     pos_ = eol == std::string_view::npos ? in_.size() : eol + 1;
+    if (eol != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);  // CR LF
     kept = line.substr(0, capacity - 1);
     if (line.find('\0') != std::string_view::npos) return read_status::has_nul;
     return line.size() > capacity - 1 ? read_status::too_long : read_status::ok;
@@ -96,6 +97,14 @@ class model {
   bool next(char& c) {
     if (at_end()) return false;
     c = in_[pos_++];
+    return true;
+  }
+
+  // One character: a CR LF is one.
+  bool drop() {
+    char c;
+    if (!next(c)) return false;
+    if (c == '\r' && peek() == '\n') ++pos_;
     return true;
   }
 
@@ -170,8 +179,7 @@ void step(FuzzedDataProvider& script, console& con, model& m, std::string& expec
       return;
     }
     case 5: {
-      char c;
-      expect_end = !m.next(c);
+      expect_end = !m.drop();
       con.drop_char();
       return;
     }

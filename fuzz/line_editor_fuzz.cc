@@ -205,7 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto begin = [&] {
     screen.clear();
     r.apply(prompt);
-    editor.begin(prompt, width, screen);
+    // the prompt's first byte names the question: a few of them, asked again and again
+    editor.begin(prompt, width, screen, prompt.substr(0, 1));
     r.apply(screen);
     if (screen.find('\n') != std::string::npos) prompt.clear();  // given a row of its own
     r.has_ended = false;

@@ -9,15 +9,24 @@
 // write to the data file write only half its bytes, as a disk that filled up meanwhile would,
 // and STAFF_CALL_LOG_SIGNAL_IN_WRITE=n raises signal n inside that write, after the half is
 // written; STAFF_CALL_LOG_FAIL_TRUNCATE makes every ftruncate fail (EIO).
+//
+// STAFF_CALL_LOG_WRITES names a second log, of what the disk and the clerk get, in order:
+// each write to a regular file (the data file) with the bytes it wrote, each sync of one,
+// each cut of one to a size, and each write to standard output with its bytes, so that a
+// test can rebuild the file as it stood at any moment and say what the clerk had seen by
+// then. An entry is a letter (W, S, T or O), a space, a decimal count (of the bytes that
+// follow, or the size cut to), a line end, then those bytes.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -51,6 +60,24 @@ void note(char what) {
   if (log >= 0) write_to_log(log, &what, 1);
 }
 
+bool regular_file(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void note_write(char what, long long count, const void* bytes = nullptr) {
+  static const int log = [] {
+    const char* path = std::getenv("STAFF_CALL_LOG_WRITES");
+    return path ? ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600) : -1;
+  }();
+  static const auto write_to_log = real<ssize_t (*)(int, const void*, size_t)>("write");
+  if (log < 0) return;
+  char head[32];
+  const int n = std::snprintf(head, sizeof head, "%c %lld\n", what, count);
+  write_to_log(log, head, static_cast<size_t>(n));
+  if (bytes && count > 0) write_to_log(log, bytes, static_cast<size_t>(count));
+}
+
 }  // namespace
 
 // The C library's own declarations name their parameters in its reserved style.
@@ -71,10 +98,20 @@ ssize_t write(int fd, const void* buf, size_t count) {
   static const int short_write = env_number("STAFF_CALL_LOG_SHORT_WRITE");
   static const int signal_in_write = env_number("STAFF_CALL_LOG_SIGNAL_IN_WRITE");
   static int data_writes = 0;
-  if (fd <= 2) return next(fd, buf, count);
+  if (fd <= 2) {
+    const ssize_t n = next(fd, buf, count);
+    if (fd == 1 && n > 0) note_write('O', n, buf);
+    return n;
+  }
   note('W');
-  if (++data_writes != short_write || count < 2) return next(fd, buf, count);
+  const bool to_file = regular_file(fd);
+  if (++data_writes != short_write || count < 2) {
+    const ssize_t n = next(fd, buf, count);
+    if (to_file && n > 0) note_write('W', n, buf);
+    return n;
+  }
   const ssize_t n = next(fd, buf, count / 2);
+  if (to_file && n > 0) note_write('W', n, buf);
   if (signal_in_write != 0) ::raise(signal_in_write);
   return n;
 }
@@ -82,21 +119,27 @@ ssize_t write(int fd, const void* buf, size_t count) {
 int ftruncate(int fd, off_t length) {
   static const auto next = real<int (*)(int, off_t)>("ftruncate");
   if (std::getenv("STAFF_CALL_LOG_FAIL_TRUNCATE")) return errno = EIO, -1;
-  return next(fd, length);
+  const int r = next(fd, length);
+  if (r == 0 && regular_file(fd)) note_write('T', static_cast<long long>(length));
+  return r;
 }
 
 int fdatasync(int fd) {
   static const auto next = real<int (*)(int)>("fdatasync");
   note('S');
   if (failing_syncs()) return errno = EIO, -1;
-  return next(fd);
+  const int r = next(fd);
+  if (r == 0 && regular_file(fd)) note_write('S', 0);
+  return r;
 }
 
 int fsync(int fd) {
   static const auto next = real<int (*)(int)>("fsync");
   note('D');
   if (failing_syncs()) return errno = EIO, -1;
-  return next(fd);
+  const int r = next(fd);
+  if (r == 0 && regular_file(fd)) note_write('S', 0);
+  return r;
 }
 
 int fcntl(int fd, int cmd, ...) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "launcher.h"
 
@@ -28,7 +29,9 @@ struct child_options {
   std::optional<rlim_t> file_size_limit = {};  // bytes, as a shell's ulimit -f sets it
   bool errors_piped = false;                   // standard error to a pipe the test reads
   bool out_non_blocking = false;               // a stdout pipe left O_NONBLOCK, both ends
+  bool in_non_blocking = false;                // a stdin pipe left O_NONBLOCK, both ends
   bool own_group = false;                      // see launch_options
+  std::vector<std::string> environment = {};   // see launch_options
 };
 
 class child_process {
@@ -38,16 +41,24 @@ class child_process {
                 const child_options& o = {}) {
     // A test that writes to a program that has gone must see the error, not die of it.
     ::signal(SIGPIPE, SIG_IGN);
-    launch_options l{.dir = dir, .own_group = o.own_group, .file_size_limit = o.file_size_limit};
+    launch_options l{.dir = dir,
+                     .own_group = o.own_group,
+                     .file_size_limit = o.file_size_limit,
+                     .environment = o.environment};
     int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
-    if (o.in == stream::pipe && ::pipe2(in_pipe, O_CLOEXEC) != 0) return;
+    if (o.in == stream::pipe &&
+        ::pipe2(in_pipe, O_CLOEXEC | (o.in_non_blocking ? O_NONBLOCK : 0)) != 0)
+      return;
     if ((o.out == stream::pipe || o.out == stream::broken_pipe) &&
         ::pipe2(out_pipe, O_CLOEXEC | (o.out_non_blocking ? O_NONBLOCK : 0)) != 0)
       return;
     if (o.errors_piped && ::pipe2(err_pipe, O_CLOEXEC) != 0) return;
     if (o.errors_piped) l.streams[2] = err_pipe[1];
     // Broken before the child starts, so that no write of it can ever find a reader.
-    if (o.out == stream::broken_pipe) ::close(out_pipe[0]), out_pipe[0] = -1;
+    if (o.out == stream::broken_pipe) {
+      ::close(out_pipe[0]);
+      out_pipe[0] = -1;
+    }
     const int in_file = o.in == stream::file ? ::open(o.in_file.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     const int out_file =
         o.out == stream::file
@@ -87,10 +98,14 @@ class child_process {
     return true;
   }
   void close_input() {
-    if (in_ >= 0) ::close(in_), in_ = -1;
+    if (in_ < 0) return;
+    ::close(in_);
+    in_ = -1;
   }
   void close_output() {
-    if (out_ >= 0) ::close(out_), out_ = -1;
+    if (out_ < 0) return;
+    ::close(out_);
+    out_ = -1;
   }
 
   // Reads the screen until it shows the bytes after what was seen so far; false when the

@@ -43,7 +43,8 @@ inline void run_at_once(const std::filesystem::path& dir, const std::vector<cler
 
 // Whether the file is what it held before, then the clerks' records in some interleaving,
 // each clerk's in the order typed: at every point exactly one clerk's next record follows
-// whole, and every record is there.
+// whole, and every record is there. A record line that follows bytes ending inside a line
+// (another edition's record text) comes after a line end of its own.
 inline testing::AssertionResult interleaved(std::string_view file, std::string_view before,
                                             const std::vector<clerk>& clerks) {
   if (!file.starts_with(before))
@@ -57,6 +58,15 @@ inline testing::AssertionResult interleaved(std::string_view file, std::string_v
       const std::vector<std::string>& filed = clerks[k].filed;
       if (next[k] < filed.size() && file.compare(at, filed[next[k]].size(), filed[next[k]]) == 0)
         who = k;
+    }
+    const bool inside_a_line = at > 0 && file[at - 1] != '\n' && file[at] == '\n';
+    for (std::size_t k = 0; inside_a_line && k < clerks.size() && who == clerks.size(); ++k) {
+      const std::vector<std::string>& filed = clerks[k].filed;
+      if (next[k] < filed.size() && filed[next[k]].ends_with('\n') &&
+          file.compare(at + 1, filed[next[k]].size(), filed[next[k]]) == 0) {
+        who = k;
+        ++at;
+      }
     }
     if (who == clerks.size())
       return testing::AssertionFailure()

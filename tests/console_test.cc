@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "harness.h"
+#include "terminal.h"
 
 namespace {
 
@@ -26,7 +28,10 @@ class fixture {
     EXPECT_EQ(write(in_, input.data(), input.size()), static_cast<ssize_t>(input.size()));
     lseek(in_, 0, SEEK_SET);
   }
-  ~fixture() { close(in_), close(out_); }
+  ~fixture() {
+    close(in_);
+    close(out_);
+  }
   console& con() { return con_; }
 
   // Everything not read yet.
@@ -156,7 +161,15 @@ const line_case line_cases[] = {
     {"Empty", "\nrest", read_status::ok, "", "rest"},
     {"SpacesKept", " a \n", read_status::ok, " a ", ""},
     {"OneChineseCharacterAndOneByte", gbk("男a\n"), read_status::ok, gbk("男a"), ""},
-    {"CarriageReturnIsPartOfTheText", "ab\r\n", read_status::ok, "ab\r", ""},
+    {"CrLfIsOneLineEnd", "ab\r\nrest", read_status::ok, "ab", "rest"},
+    {"EmptyLineWithCrLf", "\r\nrest", read_status::ok, "", "rest"},
+    {"CrLfTakesNoRoom", "abc\r\nrest", read_status::ok, "abc", "rest"},
+    {"OneByteTooLongWithCrLf", "abcd\r\nrest", read_status::too_long, "", "rest"},
+    {"LoneCrIsText", "a\rb\nrest", read_status::ok, "a\rb", "rest"},
+    {"OnlyTheCrBeforeTheLfIsTheLineEnds", "a\r\r\n", read_status::ok, "a\r", ""},
+    {"CrThenLfCrIsALineEndThenText", "a\n\rb", read_status::ok, "a", "\rb"},
+    {"CrAtEndOfInputIsText", "ab\r", read_status::ok, "ab\r", ""},
+    {"CrAtEndOfInputTakesRoom", "abc\r", read_status::too_long, "", ""},
     {"LastLineWithoutLineEnd", "ab", read_status::ok, "ab", ""},
     {"OneByteTooLong", "abcd\nrest", read_status::too_long, "", "rest"},
     {"HundredThousandBytes", std::string(100000, 'x') + "\nrest", read_status::too_long, "",
@@ -197,6 +210,164 @@ TEST(Console, EndOfInputIsThrownByEveryReadThatNeedsAByte) {
   EXPECT_NO_THROW(fixture("").con().discard_line());
 }
 
+struct drop_case {
+  const char* name;
+  std::string input;
+  std::string pending;  // after one drop_char
+};
+
+void PrintTo(const drop_case& c, std::ostream* os) { *os << c.name; }
+
+// The character dropped after a number is normally its line end, in either spelling.
+const drop_case drop_cases[] = {
+    {"LineEnd", "\nabc\n", "abc\n"},        {"CrLfIsOneCharacter", "\r\nabc\n", "abc\n"},
+    {"LoneCr", "\rabc\n", "abc\n"},         {"CrThenCrLf", "\r\r\nabc", "\r\nabc"},
+    {"LfThenCrLf", "\n\r\nabc", "\r\nabc"}, {"AnyOtherByte", " abc\n", "abc\n"},
+    {"CrLastInTheInput", "\r", ""},         {"CrLfLastInTheInput", "\r\n", ""},
+};
+
+class DropChar : public testing::TestWithParam<drop_case> {};
+
+TEST_P(DropChar, Pending) {
+  const drop_case& c = GetParam();
+  fixture f(c.input);
+  f.con().drop_char();
+  EXPECT_EQ(f.pending(), c.pending);
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, DropChar, testing::ValuesIn(drop_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// After a number and the CR LF dropped after it, every kind of read starts on the next line.
+TEST(Console, EveryReadStartsAfterADroppedCrLf) {
+  std::int32_t i = 0;
+  double d = 0;
+  std::array<char, 16> field;
+  fixture f("7\r\nWang\r\n8\r\n\r\n9.5\r\nx\r\nskipped\r\n1\r\n");
+  ASSERT_EQ(f.con().read_int(i), read_status::ok);
+  f.con().drop_char();
+  ASSERT_EQ(f.con().read_line(field), read_status::ok);
+  EXPECT_STREQ(field.data(), "Wang");
+  ASSERT_EQ(f.con().read_int(i), read_status::ok);
+  f.con().drop_char();
+  ASSERT_EQ(f.con().read_line(field), read_status::ok);
+  EXPECT_STREQ(field.data(), "") << "the empty line after the number";
+  ASSERT_EQ(f.con().read_wage(d), read_status::ok);
+  f.con().drop_char();
+  EXPECT_EQ(f.con().read_char(), 'x');
+  f.con().drop_char();  // the CR of "x\r\n": its LF goes with it
+  f.con().discard_line();
+  ASSERT_EQ(f.con().read_int(i), read_status::ok);
+  EXPECT_EQ(i, 1);
+  f.con().drop_char();
+  EXPECT_EQ(f.pending(), "");
+}
+
+// The continuation character is one byte: an empty answer in CR LF reads as its CR, which,
+// like a bare line end, is no 'e'; its LF is skipped by the number read next.
+TEST(Console, ReadCharTakesTheCrOfACrLf) {
+  fixture f("\r\n5\n");
+  EXPECT_EQ(f.con().read_char(), '\r');
+  std::int32_t i = 0;
+  ASSERT_EQ(f.con().read_int(i), read_status::ok);
+  EXPECT_EQ(i, 5);
+}
+
+// Input through a pipe, one piece at a time: each piece is written only when the console is
+// about to wait for it, so every piece ends a read, as answers typed one by one do.
+class pieces final : public wait_watcher {
+ public:
+  explicit pieces(std::vector<std::string> p) : pieces_(std::move(p)) {
+    int ends[2];
+    EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    read_end_ = ends[0], write_end_ = ends[1];
+    before_waiting();  // the first piece is there from the start
+  }
+  ~pieces() {
+    if (write_end_ >= 0) ::close(write_end_);
+    ::close(read_end_);
+  }
+  int fd() const { return read_end_; }
+  int waits() const { return waits_ - 1; }  // not counting the first piece
+  void before_waiting() override {
+    ++waits_;
+    if (next_ == pieces_.size()) {
+      if (write_end_ >= 0) ::close(write_end_);
+      write_end_ = -1;  // the input ends
+      return;
+    }
+    const std::string& piece = pieces_[next_++];
+    EXPECT_EQ(::write(write_end_, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+  }
+
+ private:
+  std::vector<std::string> pieces_;
+  std::size_t next_ = 0;
+  int read_end_ = -1, write_end_ = -1;
+  int waits_ = 0;
+};
+
+struct split_line_case {
+  const char* name;
+  std::vector<std::string> pieces;
+  read_status status;
+  std::string text;
+};
+
+void PrintTo(const split_line_case& c, std::ostream* os) { *os << c.name; }
+
+// A field of capacity 4 again, its line split where a CR ends a piece.
+const split_line_case split_line_cases[] = {
+    {"LfInTheNextPiece", {"ab\r", "\nrest"}, read_status::ok, "ab"},
+    {"LfInTheNextPieceAtCapacity", {"abc\r", "\n"}, read_status::ok, "abc"},
+    {"TextInTheNextPiece", {"a\r", "b\n"}, read_status::ok, "a\rb"},
+    {"TextInTheNextPieceOverCapacity", {"abc\r", "d\n"}, read_status::too_long, ""},
+    {"CrAloneInAPiece", {"a", "\r", "\n"}, read_status::ok, "a"},
+    {"TwoCrsInTwoPieces", {"a\r", "\r", "\n"}, read_status::ok, "a\r"},
+    {"InputEndsAfterTheCr", {"ab\r"}, read_status::ok, "ab\r"},
+};
+
+class ReadSplitLine : public testing::TestWithParam<split_line_case> {};
+
+TEST_P(ReadSplitLine, Text) {
+  const split_line_case& c = GetParam();
+  pieces in(c.pieces);
+  const int out = memfd_create("out", 0);
+  {
+    console con(in.fd(), out);
+    con.watch(&in);
+    std::array<char, 4> field;
+    EXPECT_EQ(con.read_line(field), c.status);
+    if (c.status == read_status::ok) {
+      EXPECT_EQ(std::string(field.data()), c.text);
+    }
+  }
+  close(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, ReadSplitLine, testing::ValuesIn(split_line_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A number answered "7\r" with nothing after it yet: the drop takes the CR without waiting
+// for what follows, so the next question is shown first; the LF that then comes is the rest
+// of that line end.
+TEST(Console, DropAfterACrDoesNotWaitForTheNextByte) {
+  pieces in({"7\r", "\nWang\n"});
+  const int out = memfd_create("out", 0);
+  {
+    console con(in.fd(), out);
+    con.watch(&in);
+    std::int32_t i = 0;
+    ASSERT_EQ(con.read_int(i), read_status::ok);
+    con.drop_char();
+    EXPECT_EQ(in.waits(), 0);
+    std::array<char, 16> field;
+    ASSERT_EQ(con.read_line(field), read_status::ok);
+    EXPECT_STREQ(field.data(), "Wang");
+  }
+  close(out);
+}
+
 TEST(Console, SingleBytesAndLines) {
   fixture f("\nab\ncd\nef");
   EXPECT_EQ(f.con().read_char(), '\n');  // white space is not skipped
@@ -231,8 +402,8 @@ TEST(Console, LargeOutput) {
   EXPECT_EQ(f.screen(), "ab" + big);
 }
 
-// At a UTF-8 terminal the output is converted, and a character whose lead byte ends the
-// output buffer and whose trail byte begins the next flush still arrives whole.
+// At a UTF-8 terminal the session says so and the output is converted, and a character whose lead
+// byte ends the output buffer and whose trail byte begins the next flush still arrives whole.
 TEST(ConsoleAtAUtf8Terminal, KeepsACharacterWholeAcrossTwoFlushes) {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   int master = -1, slave = -1;
@@ -251,14 +422,16 @@ TEST(ConsoleAtAUtf8Terminal, KeepsACharacterWholeAcrossTwoFlushes) {
   });
   {
     const int in = memfd_create("in", 0);
-    console con(in, slave);
+    terminal_session terminal(in, slave);
+    console con(in, slave, terminal);
     con.put(std::string((1 << 16) - 1, 'a'));  // the buffer's last byte is 张's lead byte
     con.put(gbk("张三"));
     con.flush();
     close(in);
   }
   reader.join();
-  close(slave), close(master);
+  close(slave);
+  close(master);
   std::setlocale(LC_CTYPE, "C");
   EXPECT_EQ(shown.size(), expected.size());
   EXPECT_TRUE(shown == expected) << shown.substr(shown.size() > 20 ? shown.size() - 20 : 0);

@@ -139,9 +139,11 @@ std::string in_pipe(const std::string& utf8, bool in_gbk = false) {
 }
 
 const std::string chinese_synopsis =
-    "用法：staff_export [--bom] [--gbk] [--no-formula-guard] [文件]\n";
+    "用法：staff_export [--xlsx] [-o 输出文件] [--bom] [--gbk] [--no-formula-guard] [文件]\n";
 const std::string english_synopsis =
-    "Usage: staff_export [--bom] [--gbk] [--no-formula-guard] [FILE]\n";
+    "Usage: staff_export [--xlsx] [-o OUTPUT] [--bom] [--gbk] [--no-formula-guard] [FILE]\n";
+// In either language, for the clerk on Windows.
+const std::string workbook_line = "\n  staff_export -o 职工.xlsx\n";
 
 TEST_P(StaffExportLanguage, HelpSpeaksIt) {
   const language_case& c = GetParam();
@@ -158,7 +160,11 @@ TEST_P(StaffExportLanguage, HelpSpeaksIt) {
   const std::string status_head =
       c.in_chinese ? in_pipe("\n退出状态：0 表示", c.in_gbk) : "\nExit status: 0 ";
   EXPECT_NE(r.screen.find(status_head), std::string::npos) << readable(r.screen);
-  for (const char* option : {"--bom", "--gbk", "--no-formula-guard", "--help", "--version"}) {
+  // The English help names the workbook 职工.xlsx too, in the locale's character set.
+  EXPECT_NE(r.screen.find(in_pipe(workbook_line, c.in_gbk || c.lc_all == "C")), std::string::npos)
+      << readable(r.screen);
+  for (const char* option :
+       {"-o, --output", "--xlsx", "--bom", "--gbk", "--no-formula-guard", "--help", "--version"}) {
     EXPECT_NE(r.screen.find(std::string("\n  ") + option + " "), std::string::npos) << option;
   }
 }
@@ -252,6 +258,33 @@ const message_case message_cases[] = {
     {.name = "FileNameAsTyped",
      .args = {"副本.txt"},
      .errors = "staff_export：副本.txt：无法打开（文件不存在、无法读取或不是普通文件）\n"},
+    {.name = "OutputWithoutItsName",
+     .args = {"-o"},
+     .errors = "staff_export：-o 后面要写输出文件的名字；请运行 staff_export --help 查看用法\n",
+     .status = 2},
+    {.name = "EmptyOutputName",
+     .args = {"--output="},
+     .errors = "staff_export：输出文件的名字是空的；请运行 staff_export --help 查看用法\n",
+     .status = 2},
+    {.name = "ByteOrderMarkWithAWorkbook",
+     .args = {"--bom", "-o", "职工.xlsx"},
+     .errors = "staff_export：--bom 和 --gbk 只用于 CSV，不能与工作簿同时使用；请运行 "
+               "staff_export --help 查看用法\n",
+     .status = 2},
+    {.name = "TheDataFileItself",
+     .args = {"-o", "tarvik.txt"},
+     .file = zhang_and_li,
+     .errors = "staff_export：tarvik.txt：这就是正在导出的文件，不能覆盖；请用 -o 指定另一个文件\n",
+     .status = 2},
+    {.name = "OutputCannotBeWritten",
+     .args = {"-o", "nowhere/职工.xlsx"},
+     .file = zhang_and_li,
+     .errors =
+         "staff_export：nowhere/职工.xlsx：无法写入（是否正被另一个程序打开？）；该文件保持原样\n"},
+    // A folder is no data file, as a device or a named pipe is none.
+    {.name = "NotARegularFile",
+     .args = {"."},
+     .errors = "staff_export：.：无法打开（文件不存在、无法读取或不是普通文件）\n"},
     {.name = "InvalidGbk",
      .file = record_line({"1001", "a\xB0", "x", "20", "x", "1.000000", "y", "2"}),
      .errors = "staff_export：有 1 个字节不是有效的 GBK 编码，均已写为 U+FFFD\n"},
@@ -278,7 +311,8 @@ TEST_P(StaffExportAtTerminal, SpeaksTheTerminalsEncoding) {
   if (windows_programs) GTEST_SKIP() << "the Windows console speaks code page 936 itself";
   const auto as_shown = [&c](const std::string& utf8) { return c.utf8 ? utf8 : gbk(utf8); };
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, std::vector<std::string>{"副本.txt"}}) {
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"副本.txt"},
+        std::vector<std::string>{"--xlsx"}}) {
     SCOPED_TRACE(args[0]);
     work_dir dir("staff-export-terminal");
     int master = -1, slave = -1;
@@ -292,11 +326,14 @@ TEST_P(StaffExportAtTerminal, SpeaksTheTerminalsEncoding) {
                              .environment = environment_with(c.variables)});
     ::close(in), ::close(slave);
     pty_screen screen;
+    // A workbook is refused for a terminal (status 2), before any file is read.
     const std::string wanted =
-        args[0] == "--help" ? as_shown("用法：staff_export [--bom]")
-                            : "staff_export" + as_shown("：") + "副本.txt" + as_shown("：无法打开");
+        args[0] == "--help" ? as_shown("用法：staff_export [--xlsx] [-o 输出文件]")
+        : args[0] == "--xlsx"
+            ? as_shown("staff_export：--xlsx 写出的是工作簿，不是给终端看的文字")
+            : "staff_export" + as_shown("：") + "副本.txt" + as_shown("：无法打开");
     EXPECT_TRUE(screen.shows(master, wanted)) << readable(screen.bytes());
-    EXPECT_EQ(p.wait().status, args[0] == "--help" ? 0 : 1);
+    EXPECT_EQ(p.wait().status, args[0] == "--help" ? 0 : args[0] == "--xlsx" ? 2 : 1);
     ::close(master);
   }
 }

@@ -2,9 +2,14 @@
 // by its columns; any other line is named on standard error, and makes the status 1.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -67,8 +72,14 @@ std::string record_line(const std::string& number, const std::string& name, cons
     if (value.size() < width) line.append(width - value.size(), ' ');
     line += value;
   };
-  right(16, number), right(16, name), right(10, sex), right(10, age), right(30, education);
-  right(15, wage), right(30, address), right(15, phone);
+  right(16, number);
+  right(16, name);
+  right(10, sex);
+  right(10, age);
+  right(30, education);
+  right(15, wage);
+  right(30, address);
+  right(15, phone);
   return line + "\n";
 }
 
@@ -261,6 +272,64 @@ const export_case export_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Export, StaffExport, testing::ValuesIn(export_cases),
                          [](const auto& p) { return p.param.name; });
 
+// ---- What is no file: a device or a named pipe is refused at once, standard input is not ----
+
+struct no_file_case {
+  std::string name;
+  std::vector<std::string> args;
+  std::function<void(const std::filesystem::path& work)> setup;
+  std::string file_named = "tarvik.txt";  // in the message
+};
+
+void PrintTo(const no_file_case& c, std::ostream* os) { *os << c.name; }
+
+std::function<void(const std::filesystem::path&)> link_to(const char* target) {
+  return [target](const std::filesystem::path& work) {
+    std::filesystem::create_symlink(target, work / "tarvik.txt");
+  };
+}
+
+std::function<void(const std::filesystem::path&)> named_pipe(const char* name) {
+  return [name](const std::filesystem::path& work) {
+    ASSERT_EQ(::mkfifo((work / name).c_str(), 0666), 0);
+  };
+}
+
+// A device never ends (/dev/zero, /dev/urandom) or holds nothing (/dev/null), and a named
+// pipe waits for a writer: none of them is a data file.
+const no_file_case no_file_cases[] = {
+    {"LinkToDevZero", {}, link_to("/dev/zero")},
+    {"LinkToDevUrandom", {}, link_to("/dev/urandom")},
+    {"LinkToDevNull", {}, link_to("/dev/null")},
+    {"DevZeroNamedAsFile", {"/dev/zero"}, {}, "/dev/zero"},
+    {"NamedPipe", {}, named_pipe("tarvik.txt")},
+    {"NamedPipeNamedAsFile", {"--bom", "queue"}, named_pipe("queue"), "queue"},
+};
+
+class StaffExportNoFile : public testing::TestWithParam<no_file_case> {};
+
+TEST_P(StaffExportNoFile, IsRefused) {
+  const no_file_case& c = GetParam();
+  const run_result r = run(STAFF_EXPORT, "", {.args = c.args, .setup = c.setup});
+  ASSERT_FALSE(r.hung);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(same_bytes(r.screen, ""));
+  EXPECT_EQ(r.errors, "staff_export: " + c.file_named +
+                          ": cannot open (missing, unreadable or not a regular file)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, StaffExportNoFile, testing::ValuesIn(no_file_cases),
+                         [](const auto& p) { return p.param.name; });
+
+// "-" is standard input, and a pipe there is read to its end.
+TEST(StaffExportInput, DashReadsAPipe) {
+  const run_result r = run(STAFF_EXPORT, two_lines, {.input = input_kind::pipe, .args = {"-"}});
+  ASSERT_FALSE(r.hung);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_TRUE(same_bytes(r.screen, header + zhang_row + li_row));
+}
+
 // Standard input a pipe that the test writes while the program reads.
 run_result run_with_piped_input(const std::string& input, const std::vector<std::string>& args) {
   std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not end the tests
@@ -272,7 +341,7 @@ run_result run_with_piped_input(const std::string& input, const std::vector<std:
   run_result r;
   {
     process p(STAFF_EXPORT, {.dir = dir.path(), .args = args, .streams = {pipe_ends[0], out, err}});
-    ::close(pipe_ends[0]), ::close(out), ::close(err);
+    for (const int fd : {pipe_ends[0], out, err}) ::close(fd);
     std::thread writer([&] {
       for (std::string_view rest = input; !rest.empty();) {
         const ssize_t n = ::write(pipe_ends[1], rest.data(), rest.size());
@@ -333,7 +402,7 @@ TEST(StaffExportOutput, FullDeviceIsReported) {
   process::ending e;
   {
     process p(STAFF_EXPORT, {.dir = dir.path(), .streams = {in, out, err}});
-    ::close(in), ::close(out), ::close(err);
+    for (const int fd : {in, out, err}) ::close(fd);
     e = p.wait();
   }
   EXPECT_FALSE(e.hung);
@@ -341,14 +410,122 @@ TEST(StaffExportOutput, FullDeviceIsReported) {
   EXPECT_EQ(slurp(dir / "errors"), "staff_export: cannot write standard output\n");
 }
 
+// ---- staff_export at a terminal ----
+
+// Everything the master side of a pseudo-terminal shows until every writer of the slave
+// side has gone.
+std::string read_to_end(int master) {
+  std::string shown;
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 10000) <= 0) return shown;
+    char buf[4096];
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) return shown;  // EIO once the slave side is closed
+    shown.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// The bytes staff_export writes to the given standard output, reading tarvik.txt in dir, in a
+// UTF-8 locale, and its exit status.
+struct exported {
+  std::string bytes;
+  int status = -1;
+};
+
+exported export_through(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                        int out, int read_end) {
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  process p(STAFF_EXPORT, {.dir = dir, .args = args, .streams = {in, out, 2}});
+  ::close(in);
+  ::close(out);
+  exported e;
+  e.bytes = read_to_end(read_end);
+  ::close(read_end);
+  e.status = p.wait(std::chrono::seconds(10)).status;
+  return e;
+}
+
+class ExportToATerminal : public testing::TestWithParam<bool> {};
+
+// At a terminal that speaks UTF-8 the CSV, UTF-8 already (or GBK with --gbk, asked for),
+// is shown as the very bytes that go through a pipe: nothing converts it a second time.
+// The terminal passes output as it comes (no CR added before a line end), so that what the
+// master side shows is what the program wrote.
+TEST_P(ExportToATerminal, GetsTheBytesAPipeGets) {
+  if (windows_programs)
+    GTEST_SKIP() << "a Windows program's console output reaches a terminal through Wine's console";
+  const std::vector<std::string> args =
+      GetParam() ? std::vector<std::string>{"--gbk"} : std::vector<std::string>{};
+  work_dir dir("staff-export-tty");
+  spill(dir / "tarvik.txt", two_lines);
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+  const exported piped = export_through(dir.path(), args, pipe_ends[1], pipe_ends[0]);
+  ASSERT_EQ(piped.status, 0);
+  ASSERT_EQ(piped.bytes,
+            GetParam() ? gbk(header + zhang_row + li_row) : header + zhang_row + li_row);
+  int master = -1, slave = -1;
+  termios passes_output{};
+  ::cfmakeraw(&passes_output);
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, &passes_output, nullptr), 0);
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  const exported shown = export_through(dir.path(), args, slave, master);
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_TRUE(same_bytes(shown.bytes, piped.bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(StaffExport, ExportToATerminal, testing::Bool(),
+                         [](const auto& p) { return std::string(p.param ? "Gbk" : "Utf8"); });
+
+// FILE - at a terminal: the lines are read as the terminal hands them over, each once Enter
+// is pressed, and Ctrl-D on an empty line ends the input; the export then ends as it ends
+// for a file, with status 0.
+TEST(StaffExportFromATerminal, ReadsTypedLinesUntilCtrlD) {
+  if (windows_programs) GTEST_SKIP() << "Wine's console, not the terminal, reads the keys";
+  work_dir dir("staff-export-tty");
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  const std::string typed = record_line("7", "Wu", "M", "33", "BA", "1.500000", "Road", "42");
+  process::ending e;
+  std::string csv;
+  {
+    process p(STAFF_EXPORT, {.dir = dir.path(), .args = {"-"}, .streams = {slave, out[1], 2}});
+    ::close(slave);
+    ::close(out[1]);
+    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    ASSERT_EQ(::write(master, "\x04", 1), 1);  // the terminal's end of input, as typed
+    csv = read_to_end(out[0]);
+    e = p.wait(std::chrono::seconds(10));
+  }
+  ::close(out[0]);
+  ::close(master);
+  EXPECT_FALSE(e.hung) << "the typed lines never ended";
+  EXPECT_EQ(e.status, 0);
+  EXPECT_TRUE(same_bytes(csv, header + "7,Wu,M,33,BA,1.500000,Road,42\r\n"));
+}
+
 TEST(StaffExportHelp, ShowsTheCommandLineAndEndsWell) {
   const run_result r = run(STAFF_EXPORT, "", {.args = {"--help"}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, "");
-  EXPECT_EQ(r.screen.rfind("Usage: staff_export [--bom] [--gbk] [--no-formula-guard] [FILE]\n", 0),
+  EXPECT_EQ(r.screen.rfind("Usage: staff_export [--xlsx] [-o OUTPUT] [--bom] [--gbk] "
+                           "[--no-formula-guard] [FILE]\n",
+                           0),
             0u)
       << r.screen;
-  for (const char* option : {"--bom", "--gbk", "--no-formula-guard", "--help", "--version"}) {
+  // Text for people, in the locale's character set through a pipe (UTF-8 here; GBK on
+  // Windows, whose Chinese code page it is).
+  const std::string workbook_line = "  staff_export -o 职工.xlsx\n";
+  EXPECT_NE(r.screen.find(windows_programs ? gbk(workbook_line) : workbook_line), std::string::npos)
+      << r.screen;
+  for (const char* option :
+       {"--xlsx", "--bom", "--gbk", "--no-formula-guard", "--help", "--version"}) {
     EXPECT_NE(r.screen.find(std::string("  ") + option + " "), std::string::npos) << option;
   }
 }

@@ -110,7 +110,7 @@ std::vector<blocked_case> blocked_cases() {
   for (const in_the_way& w : ways) {
     for (const edition_row& e : filing_editions()) {
       cases.push_back({e.name + "EntryInto" + w.name, e.program, "1\n1\n",
-                       e.menu + ask_batch + "Cannot open file", 0, w.setup, w.unchanged,
+                       e.menu + ask_batch + "Cannot open file", 1, w.setup, w.unchanged,
                        w.bound_by_modes});
     }
     if (!w.readable) {
@@ -284,8 +284,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, ScreenGoesAway, testing::ValuesIn(filing_editio
 class FileSizeLimit : public testing::TestWithParam<edition_row> {};
 
 // The limit is reached in the eighth record: the program is not killed for it, the clerk is
-// told for each record that did not reach the file, every record stays held, and the file holds
-// the records that fitted and nothing of the one that met the limit.
+// told once, at the record that did not reach the file, every record stays held (the ones
+// after it wait behind it, in order), the file holds the records that fitted and nothing of
+// the one that met the limit, and those that never got in are named at the end, status 1.
 TEST_P(FileSizeLimit, IsToldAndEveryRecordStaysHeld) {
   const edition_row& c = GetParam();
   work_dir dir;
@@ -300,16 +301,22 @@ TEST_P(FileSizeLimit, IsToldAndEveryRecordStaysHeld) {
   const rlim_t limit = c.lines ? 7 * 143 + 23 : fitted.size() + 10;
   // The screen goes to a pipe, which knows no size limit.
   child_process p(c.program, dir.path(),
-                  {.in = stream::file, .in_file = dir / "input", .file_size_limit = limit});
+                  {.in = stream::file,
+                   .in_file = dir / "input",
+                   .file_size_limit = limit,
+                   .errors_piped = true,
+                   .environment = {short_end_wait}});
   const std::string screen = readable(p.screen_to_end());
   const auto end = p.wait();
   EXPECT_FALSE(end.hung);
-  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.status, 1);
   const std::string& told = write_failed;
   std::size_t times = 0;
   for (auto at = screen.find(told); at != std::string::npos; at = screen.find(told, at + 1))
     ++times;
-  EXPECT_EQ(times, 3u);
+  EXPECT_EQ(times, 1u);
+  EXPECT_EQ(readable(p.errors_to_end()),
+            told_waits_at_end + told_unfiled + " 1050007 1050008 1050009\n");
   EXPECT_NE(screen.find("职工号：1050009\n姓名: P5R9\n"), std::string::npos)
       << "the last record is not held";
   EXPECT_TRUE(slurp(dir / "tarvik.txt") == fitted) << "the file is not the records that fitted";

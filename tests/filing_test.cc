@@ -18,18 +18,22 @@ std::string repeat(const std::string& s, int n) {
 
 class Filing : public testing::TestWithParam<edition_row> {};
 
-// The clerk is told and entry goes on; display shows the record afterwards.
+// The clerk is told and entry goes on; display shows the record afterwards. The record waits
+// for the file to take it, and is named at the end, with status 1, when it never does.
 TEST_P(Filing, FailedWriteIsToldAndTheRecordStaysHeld) {
   if (windows_programs)
     GTEST_SKIP() << "Windows has no device that refuses writes, and a link to one is refused as "
                     "a device; the file size limit fails the write instead (FileSizeLimit)";
   const edition_row& e = GetParam();
   const run_result r = run(e.program, gbk("1\n1\n" + v3::zhang.typed + e.stop + "\n2\n0\n"),
-                           {.setup = [](const std::filesystem::path& work) {
-                             std::filesystem::create_symlink("/dev/full", work / "tarvik.txt");
-                           }});
+                           {.setup =
+                                [](const std::filesystem::path& work) {
+                                  std::filesystem::create_symlink("/dev/full", work / "tarvik.txt");
+                                },
+                            .environment = {short_end_wait}});
   EXPECT_FALSE(r.hung);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, gbk(told_waits_at_end + told_unfiled + " 1001\n"));
   EXPECT_TRUE(same_bytes(r.screen, gbk(e.menu + v3::ask_batch + e.record_prompts + write_failed +
                                        e.ask_go_on + "1001" + e.menu + v3::zhang.shown + e.menu)));
 }

@@ -277,6 +277,37 @@ TEST_P(Golden, Session) {
   EXPECT_EQ(piped.file, r.file) << "tarvik.txt differs through a pipe";
 }
 
+// Every line end typed as CR LF, as in an answer file made on Windows.
+std::string with_crlf(std::string_view lf) {
+  std::string crlf;
+  for (std::size_t i = 0; i < lf.size(); ++i) {
+    if (lf[i] == '\n' && (i == 0 || lf[i - 1] != '\r')) crlf += '\r';
+    crlf += lf[i];
+  }
+  return crlf;
+}
+
+// The same session answered with CR LF line ends gives the same screen, status and data file,
+// from a file and through a pipe.
+TEST_P(Golden, SessionWithCrLfAnswers) {
+  const golden_file& g = GetParam();
+  const session expected = parse(slurp(g.path));
+  const std::string input = with_crlf(expected.input);
+  for (const input_kind kind : input_kinds) {
+    SCOPED_TRACE(name_of(kind));
+    const run_result r =
+        run(program_to_run(g.program), input, {.file_before = expected.file_before, .input = kind});
+    ASSERT_FALSE(r.hung);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_TRUE(same_bytes(r.screen, expected.screen)) << "the screen differs";
+    EXPECT_EQ(r.status, expected.status);
+    EXPECT_EQ(r.file.has_value(), expected.file_after.has_value()) << "tarvik.txt afterwards";
+    if (r.file && expected.file_after) {
+      EXPECT_TRUE(same_bytes(*r.file, *expected.file_after)) << "tarvik.txt differs";
+    }
+  }
+}
+
 const auto test_name = [](const auto& p) { return p.param.name; };
 INSTANTIATE_TEST_SUITE_P(StaffV3, Golden, testing::ValuesIn(golden_files("staff_v3", STAFF_V3)),
                          test_name);

@@ -89,7 +89,9 @@ class input_feeder {
 
  private:
   void close() {
-    if (fd_ >= 0) ::close(fd_), fd_ = -1;
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
   }
   int fd_;
   std::string_view rest_;
@@ -168,7 +170,7 @@ run_result run(const std::string& program, std::string_view input, const run_opt
                         .bound_by_modes = opts.bound_by_modes,
                         .locale = opts.locale,
                         .environment = opts.environment});
-    ::close(in), ::close(out), ::close(err);
+    for (const int fd : {in, out, err}) ::close(fd);
     const process::ending e =
         stdin_of.feeder ? p.wait(time_bound, std::ref(*stdin_of.feeder)) : p.wait(time_bound);
     r.status = e.status;

@@ -16,6 +16,14 @@
 // a POSIX program meets (a device that refuses writes, its own system calls) are skipped.
 inline constexpr bool windows_programs = STAFF_TEST_WINDOWS_PROGRAMS != 0;
 
+// Settings for a program's environment: in the test build (scripts/test) its waits for the
+// data file, another program's lock (usually 3 s) and the end's wait for the records that
+// still wait (usually a minute), are cut to a few milliseconds, so that a test of a record
+// that waits never waits out a real lock wait. Elsewhere they are ignored, and the test
+// only takes longer.
+inline const std::string short_lock_wait = "STAFF_TEST_LOCK_WAIT_MS=20";
+inline const std::string short_end_wait = "STAFF_TEST_END_WAIT_MS=20";
+
 // A file's bytes, empty when it cannot be read; and a file made to hold exactly these bytes.
 std::string slurp(const std::filesystem::path& p);
 void spill(const std::filesystem::path& p, std::string_view bytes);
@@ -51,9 +59,9 @@ struct run_options {
   std::function<void(const std::filesystem::path& work)> inspect = {};
   // Runs the program as a user whom file modes bind (see launch_options), for permission cases.
   bool bound_by_modes = false;
-  // The locale (LC_ALL, none when empty) and variables added to the environment, as
-  // launch_options has them.
+  // The locale (LC_ALL, none when empty), as launch_options has it.
   std::string locale = "C.UTF-8";
+  // Variables added to the program's environment, as NAME=VALUE (short_end_wait, say).
   std::vector<std::string> environment = {};
 };
 

@@ -12,8 +12,9 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "eventually.h"
 
 namespace fs = std::filesystem;
 
@@ -147,7 +148,10 @@ process::process(const std::string& program, const launch_options& o) {
 }
 
 process::~process() {
-  if (pid_ > 0) ::kill(pid_, SIGKILL), ::waitpid(pid_, nullptr, 0);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
   std::error_code ec;
   if (!copy_dir_.empty()) fs::remove_all(copy_dir_, ec);
 }
@@ -156,19 +160,12 @@ process::ending process::wait(std::chrono::seconds bound, const std::function<vo
   ending e;
   if (pid_ < 0) return e;  // waited for already
   int wstatus = 0;
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  while (::waitpid(pid_, &wstatus, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &wstatus, 0);
-      e.hung = true;
-      break;
-    }
-    if (meanwhile) {
-      meanwhile();
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+  const auto ended = [this, &wstatus] { return ::waitpid(pid_, &wstatus, WNOHANG) != 0; };
+  const bool in_time = meanwhile ? eventually(ended, bound, meanwhile) : eventually(ended, bound);
+  if (!in_time) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &wstatus, 0);
+    e.hung = true;
   }
   pid_ = -1;
   e.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "eventually.h"
 #include "harness.h"
 #include "launcher.h"
 #include "platform.h"
@@ -35,16 +36,6 @@ bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
-// Waits, a bounded while, until the condition holds.
-template <typename condition>
-bool eventually(condition holds) {
-  for (int i = 0; i < 10000; ++i) {
-    if (holds()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
 }
 
 // The line editor and the terminal's settings are the POSIX programs' own.
@@ -253,7 +244,7 @@ const keys_case keys_cases[] = {
     {"HomeAndEnd", "三" + home + "张" + end + "丰\n", "张三丰"},
     {"DeleteUnderTheCursor", "张王三" + home + right + del + "\n", "张三"},
     {"ArrowsNeverEnterTheField", "张三" + right + left + right + "\x1b[5~\n", "张三"},
-    {"UpRecallsAnEarlierAnswer", up + "\n", "1001"},
+    {"UpRecallsNothingTypedAtAnotherQuestion", up + "张三\n", "张三"},
     {"EndOfInputKeyInALineDoesNothing", "张\x04三\n", "张三"},
     {"ATitleStringNeverEntersTheField", "张\x1b]0;标题\x07\x1b]2;x\x1b\\三\n", "张三"},
     {"DeviceAndApplicationStringsNeverEnterTheField", "张\x1bPq#0\x1b\\\x1b_a\x07\x1b^b\x07三\n",
@@ -512,6 +503,81 @@ TEST(Utf8Terminal, CountsTheCursorInColumnsOfTheCharacters) {
   EXPECT_EQ(cursor_column(t.screen()), start + 3);
 }
 
+// ---- Columns on the screen ----
+
+// The columns before each of the row's values (the runs of characters between its spaces),
+// as the terminal counts them: a GBK terminal a column for every byte, a UTF-8 terminal each
+// character by its width. The row is readable UTF-8.
+std::vector<std::size_t> value_columns(std::string_view row, speaks encoding) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::vector<std::size_t> starts;
+  std::size_t column = 0;
+  std::mbstate_t state{};
+  for (std::size_t i = 0; i < row.size();) {
+    wchar_t wc = 0;
+    const std::size_t size = std::mbrtowc(&wc, row.data() + i, row.size() - i, &state);
+    if (size == 0 || size > 4) return {};
+    if (row[i] != ' ' && (i == 0 || row[i - 1] == ' ')) starts.push_back(column);
+    column += encoding == speaks::gbk ? gbk(row.substr(i, size)).size()
+                                      : static_cast<std::size_t>(std::max(0, ::wcwidth(wc)));
+    i += size;
+  }
+  return starts;
+}
+
+// The line of the screen that begins with the text, without its line end.
+std::string screen_line(const std::string& screen, const std::string& head) {
+  const auto at = screen.find("\n" + head);
+  if (at == std::string::npos) return "<no line begins with " + head + ">";
+  const auto eol = screen.find('\n', at + 1);
+  std::string line = screen.substr(at + 1, eol == std::string::npos ? eol : eol - at - 1);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// A middle dot is two GBK bytes but one column at a UTF-8 terminal: there the listing fills
+// 阿·李 with one space more than 张三, which has as many bytes, so that every value of both rows
+// starts in the column the header's dashes mark, at both kinds of terminal. The display block
+// shows the names as they are, and through a pipe the rows keep their bytes.
+class ColumnsTerminal : public testing::TestWithParam<speaks> {};
+
+TEST_P(ColumnsTerminal, TheListingsRowsLineUpAsTheClerkSeesThem) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
+  const std::string answers =
+      "1\n2\n1001\n张三\n男\n30\n本科\n3000\n北京\n12345678\n"
+      "1002\n阿·李\n女\n31\n硕士\n3500\n上海\n87654321\no\n5\n2\n0\n";
+  work_dir dir("staff-editor");
+  std::string screen;
+  {
+    clerk_terminal t(dir.path(), GetParam());
+    ASSERT_TRUE(t.shows("退出请按：0"));
+    t.type(answers);
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_TRUE(t.shows("姓名: 张三\r\n")) << t.screen();
+    EXPECT_TRUE(t.shows("姓名: 阿·李\r\n")) << t.screen();
+    screen = t.screen();
+  }
+  const std::vector<std::size_t> dashes{16, 31, 41, 53, 83, 96, 127};
+  const std::string header = screen_line(screen, "职工号 ");
+  std::vector<std::size_t> dash_columns;
+  for (const std::size_t start : value_columns(header, GetParam()))
+    if (start > 0) dash_columns.push_back(start);  // each dash is joined to the head after it
+  EXPECT_EQ(dash_columns, dashes) << header;
+  const std::vector<std::size_t> starts{0, 16, 32, 42, 52, 82, 97, 127};
+  for (const char* number : {"1001 ", "1002 "}) {
+    const std::string row = screen_line(screen, number);
+    EXPECT_EQ(value_columns(row, GetParam()), starts) << row;
+  }
+
+  const run_result piped = run(STAFF_V3, gbk(answers));
+  const std::string by_bytes =
+      "\n1002" + std::string(12, ' ') + "阿·李" + std::string(10, ' ') + "女" + std::string(8, ' ');
+  EXPECT_NE(piped.screen.find(gbk(by_bytes)), std::string::npos) << readable(piped.screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, ColumnsTerminal, testing::Values(speaks::gbk, speaks::utf8),
+                         [](const auto& p) { return std::string(encoding_name(p.param)); });
+
 // ---- Keys the program was too busy to read at once ----
 
 // Names in the data file's lines, in order.
@@ -581,7 +647,7 @@ TEST_P(BusyTerminal, AnInterruptWhileARecordWaitsFilesItFirst) {
   {
     const int lock_fd = locked_data_file(dir.path());
     ASSERT_GE(lock_fd, 0);
-    clerk_terminal t(dir.path(), GetParam());
+    clerk_terminal t(dir.path(), GetParam(), screen_kind::terminal, {short_lock_wait});
     for (const auto& [prompt, keys] : first_record("1\n"))
       ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
     ASSERT_TRUE(t.shows("等文件空出后自动写入")) << t.screen();
@@ -617,6 +683,45 @@ TEST_P(BusyTerminal, ARecordPastedWithCrLfFilesEveryField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BusyTerminal, testing::Values(speaks::gbk, speaks::utf8),
+                         [](const auto& p) { return std::string(encoding_name(p.param)); });
+
+// ---- Up and Down ----
+
+// Up at a question recalls what was typed at that question before: the second record's name
+// and address are the first one's, the menu choice is the menu's, and the file holds what the
+// same answers typed out in full give through a pipe.
+class HistoryTerminal : public testing::TestWithParam<speaks> {};
+
+TEST_P(HistoryTerminal, UpRecallsTheAnswerToTheSameQuestion) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
+  const std::pair<std::string, std::string> second_batch[] = {
+      {"1001主菜单:", up + "\n"},  // 1, not the o nor the telephone number typed since
+      {"请输入输入职工个数:", up + "\n"}, {"请输入职工号：", "1002\n"},
+      {"请输入姓名：", up + "\n"},  // 张三, not the staff number just typed
+      {"请输入性别：", up + "\n"},        {"请输入年龄：", "31\n"},
+      {"请输入学历：", up + "\n"},        {"请输入工资：", up + "\n"},
+      {"请输入地址：", up + "\n"},        {"请输入电话：", "12345679\n"},
+      {"结束请按：o", up + "\n"},         {"1001主菜单:", "0\n"},
+  };
+  const run_result piped =
+      run(STAFF_V3, gbk("1\n1\n1001\n张三\n男\n30\n本科\n3000\n北京\n12345678\no\n"
+                        "1\n1\n1002\n张三\n男\n31\n本科\n3000\n北京\n12345679\no\n0\n"));
+  ASSERT_EQ(piped.status, 0);
+  ASSERT_TRUE(piped.file.has_value());
+  work_dir dir("staff-editor");
+  {
+    clerk_terminal t(dir.path(), GetParam());
+    for (const auto& [prompt, keys] : first_record("1\n"))
+      ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
+    ASSERT_TRUE(t.answer("结束请按：o", "o\n")) << t.screen();
+    for (const auto& [prompt, keys] : second_batch)
+      ASSERT_TRUE(t.answer(prompt, keys)) << "never saw " << prompt << "; screen:\n" << t.screen();
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), *piped.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HistoryTerminal, testing::Values(speaks::gbk, speaks::utf8),
                          [](const auto& p) { return std::string(encoding_name(p.param)); });
 
 // ---- A terminal that standard input has read-only ----

@@ -232,6 +232,55 @@ TEST(LineEditor, ALineStopsGrowingAtItsLimit) {
             std::vector<std::string>{std::string(4094, 'x')});
 }
 
+// Lines begun each at its question: the keys typed there (GBK) and the line finished.
+struct asked_line {
+  std::string question;
+  std::string keys;
+  std::string line;
+};
+struct questions_case {
+  const char* name;
+  std::vector<asked_line> asked;
+};
+void PrintTo(const questions_case& c, std::ostream* os) { *os << c.name; }
+
+const questions_case questions_cases[] = {
+    {"TheNameBeforeNotTheMenuChoice",
+     {{"menu", "1\n", "1"},
+      {"name", gbk("张三\n"), "张三"},
+      {"menu", "2\n", "2"},
+      {"number", "1002\n", "1002"},
+      {"name", up + "\n", "张三"},
+      {"menu", up + up + "\n", "1"}}},
+    {"AQuestionAskedForTheFirstTimeRecallsNothing",
+     {{"menu", "1\n", "1"}, {"name", up + gbk("李四\n"), "李四"}}},
+    {"DownComesBackToTheLineBegun",
+     {{"address", gbk("北京\n"), "北京"},
+      {"menu", "3\n", "3"},
+      {"address", gbk("上海\n"), "上海"},
+      {"name", gbk("张三\n"), "张三"},
+      {"address", gbk("广") + up + up + down + down + gbk("州\n"), "广州"},
+      {"address", up + up + up + "\n", "北京"}}},
+    {"LinesReadAtNoQuestionAreAQuestionOfTheirOwn",
+     {{"", "o\n", "o"}, {"name", up + "\n", ""}, {"", up + "\n", "o"}}},
+};
+
+class LineEditorQuestions : public testing::TestWithParam<questions_case> {};
+
+TEST_P(LineEditorQuestions, UpRecallsTheLinesOfTheSameQuestionOnly) {
+  line_editor e({}, gbk_terminal);
+  std::string screen;
+  for (const asked_line& asked : GetParam().asked) {
+    e.begin("", 80, screen, asked.question);
+    std::size_t used = 0;
+    EXPECT_EQ(e.feed(asked.keys, used), edit_state::line_done) << asked.question;
+    EXPECT_EQ(readable(e.line()), asked.line) << asked.question;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEditor, LineEditorQuestions, testing::ValuesIn(questions_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST(LineEditor, HistoryIsBounded) {
   std::string keys;
   for (int i = 0; i < 150; ++i) keys += std::to_string(i) + "\n";

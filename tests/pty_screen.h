@@ -10,27 +10,32 @@
 #include <string>
 #include <string_view>
 
+#include "eventually.h"
+
 class pty_screen {
  public:
   // Waits (ten seconds at most) until the master shows the bytes after what was seen so far;
   // false when they never came or the terminal closed. The bound is on time, not on reads: a
   // screen drawn in many small writes takes as many reads.
   bool shows(int master, std::string_view wanted) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (const auto at = bytes_.find(wanted, seen_); at != std::string::npos) {
-        seen_ = at + wanted.size();
-        return true;
-      }
+    bool closed = false;
+    std::size_t at = std::string::npos;
+    const auto there = [&] {
+      at = bytes_.find(wanted, seen_);
+      return at != std::string::npos || closed;
+    };
+    const auto read_more = [&] {
       pollfd p{master, POLLIN, 0};
-      if (::poll(&p, 1, 100) > 0) {
-        char buf[4096];
-        const ssize_t n = ::read(master, buf, sizeof buf);
-        if (n <= 0) return false;
-        bytes_.append(buf, static_cast<std::size_t>(n));
-      }
-    }
-    return false;
+      if (::poll(&p, 1, 100) <= 0) return;
+      char buf[4096];
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      closed = n <= 0;
+      if (n > 0) bytes_.append(buf, static_cast<std::size_t>(n));
+    };
+    if (!eventually(there, std::chrono::seconds(10), read_more) || at == std::string::npos)
+      return false;
+    seen_ = at + wanted.size();
+    return true;
   }
   // Every byte read so far.
   const std::string& bytes() const { return bytes_; }

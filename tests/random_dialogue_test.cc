@@ -532,7 +532,13 @@ TEST_P(RandomDialogue, EndsCleanlyAndKeepsTheFileWellFormed) {
         expect(r.file->starts_with(old), ::testing::AssertionFailure()
                                              << "earlier bytes of the data file changed");
         if (r.file->starts_with(old)) {
-          const std::string_view appended = std::string_view(*r.file).substr(old.size());
+          std::string_view appended = std::string_view(*r.file).substr(old.size());
+          // A file of lines that ended inside one gets a line end before the first record.
+          if (s.e == edition::v3 && !old.empty() && !old.ends_with('\n') && !appended.empty()) {
+            expect(appended.starts_with('\n'), ::testing::AssertionFailure()
+                                                   << "a record was glued onto the last line");
+            if (appended.starts_with('\n')) appended.remove_prefix(1);
+          }
           const auto formed = s.e == edition::v3 ? record_lines(appended) : record_texts(appended);
           expect(formed, formed);
         }

@@ -98,6 +98,43 @@ TEST(ListingRow, MatchesTheCLibraryOverAwkwardValues) {
   }
 }
 
+// A screen that shows every character in one column, as a UTF-8 terminal shows the middle dot
+// and pinyin with tone marks; and one that shows a double-byte character in none.
+std::size_t double_byte_characters(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x81) ++n, ++i;
+  return n;
+}
+std::size_t one_column_a_character(std::string_view text) {
+  return text.size() - double_byte_characters(text);
+}
+std::size_t no_column_a_double_byte_character(std::string_view text) {
+  return text.size() - 2 * double_byte_characters(text);
+}
+
+// Each text is filled by the columns the screen shows it in, the numbers as always.
+TEST(ListingRow, FillsTheTextsToTheirWidthsInTheScreensColumns) {
+  const staff_info r =
+      record(1002, gbk("阿·李"), gbk("女"), 31, gbk("lǚ"), 3500, gbk("上海a"), 87654321);
+  EXPECT_EQ(readable(listing_row(r, one_column_a_character).view()),
+            "1002            阿·李" + std::string(13, ' ') + "女" + std::string(9, ' ') +
+                "31        lǚ" + std::string(28, ' ') + "3500.000000    上海a" +
+                std::string(27, ' ') + "87654321       \n");
+  EXPECT_EQ(listing_row(r, nullptr).view(), listing_row(r).view());
+}
+
+// The longest texts that take no columns at all get their columns' whole widths as fill.
+TEST(ListingRow, HoldsTheMostFillAnyScreenAsksFor) {
+  const std::string name7 = gbk("欧阳明月清风徐"), edu14 = gbk("欧阳明月清风徐欧阳明月清风徐");
+  const staff_info r = record(INT_MIN, name7 + "x", gbk("男") + "x", INT_MIN, edu14 + "x", -DBL_MAX,
+                              edu14 + "x", INT_MIN);
+  const std::string row(listing_row(r, no_column_a_double_byte_character).view());
+  EXPECT_EQ(row.size(), listing_row(r).view().size() + 7 * 2 + 2 + 14 * 2 + 14 * 2)
+      << readable(row);
+  EXPECT_EQ(row.substr(11, 5 + 15 + 15), std::string(5, ' ') + name7 + "x" + std::string(15, ' '));
+}
+
 TEST(RecordLineWriter, SpellsAWholeLine) {
   const staff_info r =
       record(1001, gbk("张三"), gbk("男"), 30, gbk("本科"), 3000, gbk("北京海淀"), 12345678);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "editions.h"
 #include "harness.h"
 #include "staff_v3_screens.h"
 
@@ -71,11 +72,12 @@ const transcript_case entry_cases[] = {
      .input = "1\n-3\no\n2\n0\n",
      .screen = menu + ask_batch + ask_end + "0" + menu + menu,
      .file_after = ""},
+    // The file's last line is left as it is, and the record starts a line of its own.
     {.name = "ExistingFileIsKeptAndAppendedTo",
      .input = "1\n1\n" + zhang_typed + "o\n0\n",
-     .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu,
+     .screen = menu + ask_batch + record_prompts + told_line_started + ask_end + "1001" + menu,
      .file_before = minus_line + "text of another form",
-     .file_after = minus_line + "text of another form" + zhang_line},
+     .file_after = minus_line + "text of another form\n" + zhang_line},
     {.name = "NumberAndNameOnOneLine",
      .input = "1\n1\n1001 张三\n男\n30\n本科\n3000\n北京东路\n12345678\no\n0\n",
      .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu,
@@ -161,6 +163,61 @@ const transcript_case bad_input_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(BadInput, StaffV3Entry, testing::ValuesIn(bad_input_cases),
+                         [](const auto& p) { return p.param.name; });
+
+// Every line end of the answers typed as CR LF, as an answer file made on Windows has them.
+std::string crlf(std::string_view lf) {
+  std::string s;
+  for (const char c : lf) {
+    if (c == '\n') s += '\r';
+    s += c;
+  }
+  return s;
+}
+
+// CR LF is one line end: texts keep no CR, and one CR LF is the byte dropped after a number,
+// so a text at its field's limit still fits. A CR before anything but LF is a byte as typed.
+const transcript_case crlf_cases[] = {
+    {.name = "WholeRecordWithCrLf",
+     .input = crlf("1\n1\n" + zhang_typed + "e\n" + minus_typed + "o\n2\n0\n"),
+     .screen = menu + ask_batch + record_prompts + ask_end + record_prompts + ask_end + "1001" +
+               menu + zhang_shown + minus_shown + menu,
+     .file_after = zhang_line + minus_line},
+    {.name = "LongestTextsWithCrLf",
+     .input = crlf("1\n1\n1\n欧阳东方明珠小a\n男a\n1\n" + std::string(29, 'e') + "\n1\n" +
+                   std::string(27, 'a') + "路\n1\no\n0\n"),
+     .screen = menu + ask_batch + record_prompts + ask_end + "1" + menu,
+     .file_after = "               1 欧阳东方明珠小a       男a         1 " + std::string(29, 'e') +
+                   "       1.000000 " + std::string(27, 'a') + "路              1\n"},
+    {.name = "OverlongTextsWithCrLf",
+     .input = crlf("1\n1\n1001\n欧阳东方明珠小姐\n张三\n男女\n男\n30\n本科\n3000\n北京东路\n"
+                   "12345678\no\n0\n"),
+     .screen = menu + ask_batch + ask_number + ask_name + too_long_15 + ask_name + ask_sex +
+               too_long_3 + ask_sex + ask_age + ask_education + ask_wage + ask_address + ask_phone +
+               ask_end + "1001" + menu,
+     .file_after = zhang_line},
+    {.name = "RefusedNumbersWithCrLf",
+     .input = crlf("1\n1\nabc 1\n1001\n张三\n男\n30\n本科\nlots\n3000\n北京东路\n12345678901\n"
+                   "12345678\n\n0\n"),
+     .screen = menu + ask_batch + ask_number + need_int + ask_number + ask_name + ask_sex +
+               ask_age + ask_education + ask_wage + need_number + ask_wage + ask_address +
+               ask_phone + int_range + ask_phone + ask_end + "1001" + menu,
+     .file_after = zhang_line},
+    {.name = "NumberAndNameOnOneLineWithCrLf",
+     .input = crlf("1\n1\n1001 张三\n男\n30\n本科\n3000\n北京东路\n12345678\no\n0\n"),
+     .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu,
+     .file_after = zhang_line},
+    {.name = "LoneCrAfterANumberIsTheByteDropped",
+     .input = "1\n1\n1001\r张三\n男\n30\r本科\n3000\r北京东路\n12345678\no\n0\n",
+     .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu,
+     .file_after = zhang_line},
+    {.name = "CrLastInTheInput",
+     .input = crlf("1\n1\n" + zhang_typed + "o\n0") + "\r",
+     .screen = menu + ask_batch + record_prompts + ask_end + "1001" + menu,
+     .file_after = zhang_line},
+};
+
+INSTANTIATE_TEST_SUITE_P(CrLf, StaffV3Entry, testing::ValuesIn(crlf_cases),
                          [](const auto& p) { return p.param.name; });
 
 // End of input ends the program with status 0 wherever it comes; a record counts only once its

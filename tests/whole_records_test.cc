@@ -28,9 +28,12 @@
 #include <utility>
 #include <vector>
 
+#include "call_log.h"
 #include "child_process.h"
 #include "clerks_at_once.h"
 #include "editions.h"
+#include "eventually.h"
+#include "file_lock.h"
 #include "harness.h"
 #include "launcher.h"
 #include "typed_record.h"
@@ -71,57 +74,6 @@ std::string entry_input(const edition_row& e, const std::vector<record>& records
   for (const record& r : records) s += r.typed();
   return s + e.stop + "\n" + after + "0\n";
 }
-
-// The program's calls as the preloaded call log notes them: R a read of standard input that
-// waits, r one that finds input there, W an append, S a data sync, D a directory sync, B a
-// try for a lock another process holds.
-class call_log {
- public:
-  // What the log makes go wrong in the program.
-  enum class fault { none, failing_syncs, no_locks };
-  // A setting of the log's, by its environment variable: a short write, a signal in it...
-  using setting = std::pair<std::string, std::string>;
-  explicit call_log(const fs::path& log, fault f = fault::none, std::vector<setting> more = {})
-      : log_(log), settings_(std::move(more)) {
-    if (f == fault::failing_syncs) settings_.push_back({"STAFF_CALL_LOG_FAIL_SYNC", "1"});
-    if (f == fault::no_locks) settings_.push_back({"STAFF_CALL_LOG_NO_LOCKS", "1"});
-  }
-
-  // Starts the program with the log preloaded into it (and only into it).
-  std::unique_ptr<child_process> start(const std::string& program, const fs::path& dir,
-                                       const child_options& o = {}) {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asan_before = asan ? asan : "";
-    // The sanitizers' runtime would otherwise insist on coming first.
-    ::setenv("ASAN_OPTIONS", (asan_before + ":verify_asan_link_order=0").c_str(), 1);
-    ::setenv("LD_PRELOAD", STAFF_CALL_LOG_LIB, 1);
-    ::setenv("STAFF_CALL_LOG", log_.c_str(), 1);
-    for (const setting& s : settings_) ::setenv(s.first.c_str(), s.second.c_str(), 1);
-    auto p = std::make_unique<child_process>(program, dir, o);
-    ::unsetenv("LD_PRELOAD");
-    ::unsetenv("STAFF_CALL_LOG");
-    for (const setting& s : settings_) ::unsetenv(s.first.c_str());
-    if (asan) {
-      ::setenv("ASAN_OPTIONS", asan_before.c_str(), 1);
-    } else {
-      ::unsetenv("ASAN_OPTIONS");
-    }
-    return p;
-  }
-  std::string calls() const { return slurp(log_); }
-  // Waits until the log shows the letter, as the program makes the call; false after a bound.
-  bool until(char letter) const {
-    for (int i = 0; i < 30000; ++i) {
-      if (calls().find(letter) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
-
- private:
-  fs::path log_;
-  std::vector<setting> settings_;
-};
 
 // ---- A file that can grow no further ----
 
@@ -171,8 +123,8 @@ class small_disk {
 class GrowsNoFurther : public testing::TestWithParam<wall_case> {};
 
 // The records that fit are in the file byte for byte, the one that met the wall left nothing
-// behind, every record after it is told and held; once there is room again the next run
-// appends cleanly, and the full edition lists it.
+// behind, and it and every record after it are held, wait, and are named at the end; once
+// there is room again the next run appends cleanly, and the full edition lists it.
 TEST_P(GrowsNoFurther, KeepsWholeRecordsAndALaterRunAppendsCleanly) {
   const wall_case& c = GetParam();
   if (c.full_disk && ::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
@@ -204,13 +156,21 @@ TEST_P(GrowsNoFurther, KeepsWholeRecordsAndALaterRunAppendsCleanly) {
   {
     call_log log(dir / "calls", c.no_locks ? call_log::fault::no_locks : call_log::fault::none);
     auto p = log.start(c.ed.program, at,
-                       {.in = stream::file, .in_file = dir / "input", .file_size_limit = limit});
+                       {.in = stream::file,
+                        .in_file = dir / "input",
+                        .file_size_limit = limit,
+                        .errors_piped = true,
+                        .environment = {short_end_wait}});
     const std::string screen = readable(p->screen_to_end());
     const auto end = p->wait();
     EXPECT_FALSE(end.hung);
-    EXPECT_EQ(end.status, 0);
-    EXPECT_EQ(count(screen, write_failed), refused);
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(count(screen, write_failed), 1u) << "told once, at the record that met the wall";
     EXPECT_NE(screen.find(records.back().shown()), std::string::npos) << "the last is not held";
+    std::string unfiled;
+    for (std::size_t i = records.size() - refused; i < records.size(); ++i)
+      unfiled += " " + std::to_string(records[i].number);
+    EXPECT_EQ(readable(p->errors_to_end()), told_waits_at_end + told_unfiled + unfiled + "\n");
   }
   EXPECT_TRUE(slurp(at / "tarvik.txt") == fitted) << "the file is not the records that fitted";
 
@@ -232,54 +192,6 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, GrowsNoFurther, testing::ValuesIn(wall_ca
 
 // ---- Another program keeps the file locked ----
 
-// A whole-file lock on tarvik.txt, held by a process of its own until released: held from
-// this test's process, it would be dropped as soon as the test opened and closed the file
-// (to read it, say), since closing any descriptor of a file drops every lock the process
-// holds on it.
-class file_lock {
- public:
-  explicit file_lock(const fs::path& file, short type = F_WRLCK) {
-    int ready[2], go[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) return;
-    if (::pipe2(go, O_CLOEXEC) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {  // only calls that are safe between fork and exit
-      ::close(ready[0]);
-      ::close(go[1]);  // so that the test's closing its end is seen here
-      const int fd = ::open(file.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
-      struct flock lock {};
-      lock.l_type = type;
-      lock.l_whence = SEEK_SET;
-      const char held = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'L' : '-';
-      if (::write(ready[1], &held, 1) != 1) _exit(1);
-      char c;
-      while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
-      }
-      _exit(0);  // the lock goes with the process
-    }
-    ::close(ready[1]);
-    ::close(go[0]);
-    go_ = go[1];
-    char held = 0;
-    held_ = pid_ > 0 && ::read(ready[0], &held, 1) == 1 && held == 'L';
-    ::close(ready[0]);
-  }
-  ~file_lock() { release(); }
-  file_lock(const file_lock&) = delete;
-  file_lock& operator=(const file_lock&) = delete;
-  bool held() const { return held_; }
-  // Lets the lock go, and is back once it is gone.
-  void release() {
-    if (go_ >= 0) ::close(go_), go_ = -1;
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0), pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int go_ = -1;
-  bool held_ = false;
-};
-
 const std::string told_waits_at_end =
     "还有记录未写入数据文件 tarvik.txt，正在等待该文件空出（最多 60 秒，按 Ctrl-C 不再等待）……\n";
 const std::string told_unfiled = "以下职工号的记录未能写入数据文件 tarvik.txt，已随程序结束丢失：";
@@ -287,9 +199,10 @@ const std::string told_unfiled = "以下职工号的记录未能写入数据文�
 class LockedByAnother : public testing::TestWithParam<edition_row> {};
 
 // Five records piped in while another program holds the file past the program's wait: the
-// clerk is told for each that it waits, the records are still held (the display shows
-// them), and at the end the program waits for the file, saying so on standard error. Let go
-// then, the file gets every record, in the order typed, and the program ends with status 0.
+// clerk is told once that they wait, the records are still held (the display shows them),
+// and at the end the program waits for the file, saying so on standard error. Let go then,
+// the file gets every record, in the order typed, the program says so and ends with
+// status 0.
 TEST_P(LockedByAnother, PastTheWaitRecordsWaitAndAreFiledInOrder) {
   const edition_row& e = GetParam();
   work_dir dir;
@@ -304,14 +217,17 @@ TEST_P(LockedByAnother, PastTheWaitRecordsWaitAndAreFiledInOrder) {
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
   child_process p(e.program, dir.path(),
-                  {.in = stream::file, .in_file = dir / "input", .errors_piped = true});
+                  {.in = stream::file,
+                   .in_file = dir / "input",
+                   .errors_piped = true,
+                   .environment = {short_lock_wait}});
   ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end)));
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line) << "a record went past the lock";
   lock.release();
   const std::string screen = readable(p.screen_to_end());
   EXPECT_EQ(p.wait().status, 0);
-  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end);
-  EXPECT_EQ(count(screen, told_busy), records.size()) << screen;
+  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end + told_waiting_filed);
+  EXPECT_EQ(count(screen, told_busy), 1u) << "not told once for the wait: " << screen;
   EXPECT_EQ(count(screen, write_failed), 0u);
   EXPECT_NE(screen.find(records.back().shown()), std::string::npos) << "the record is not held";
   EXPECT_EQ(slurp(dir / "tarvik.txt"), filed);
@@ -329,7 +245,10 @@ TEST_P(LockedByAnother, PastTheEndNamesTheUnfiledRecords) {
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
   child_process p(e.program, dir.path(),
-                  {.in = stream::file, .in_file = dir / "input", .errors_piped = true});
+                  {.in = stream::file,
+                   .in_file = dir / "input",
+                   .errors_piped = true,
+                   .environment = {short_lock_wait}});
   ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end)));
   p.kill(SIGINT);
   p.screen_to_end();
@@ -362,10 +281,10 @@ TEST_P(LockedByAnother, BrieflyDelaysTheRecord) {
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + r.filed(e.lines));
 }
 
-// Held by a clerk at a terminal who goes on typing: the records wait behind the first one,
-// and the first wait for the clerk after the file is free files them all, in order, and
-// says so.
-TEST_P(LockedByAnother, WaitingRecordsAreFiledBeforeTheNextQuestion) {
+// Held by a clerk at a pipe who goes on typing, then walks away: the records wait behind the
+// first one (told once), and once the file is free they are all filed, in order, while the
+// program still waits for the clerk, who is told so without typing a key.
+TEST_P(LockedByAnother, WaitingRecordsAreFiledWhileTheClerkIsIdle) {
   const edition_row& e = GetParam();
   if (windows_programs)
     GTEST_SKIP() << "under Wine the check for input still to come does not see the test's pipe "
@@ -375,19 +294,47 @@ TEST_P(LockedByAnother, WaitingRecordsAreFiledBeforeTheNextQuestion) {
   const record first = nth_record(6, 3), second = nth_record(6, 4);
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  child_process p(e.program, dir.path());
+  child_process p(e.program, dir.path(), {.environment = {short_lock_wait}});
   ASSERT_TRUE(p.type(gbk("1\n2\n" + first.typed() + second.typed())));
-  ASSERT_TRUE(p.shows(gbk(told_busy)));
   ASSERT_TRUE(p.shows(gbk(told_busy)));
   ASSERT_TRUE(p.shows(gbk(e.ask_go_on)));
   lock.release();
-  ASSERT_TRUE(p.type("2\n"));  // not e: the entry ends, and the menu waits for a choice
-  ASSERT_TRUE(p.shows(gbk("等待中的记录已全部写入数据文件 tarvik.txt。\n")));
-  ASSERT_TRUE(p.type("0\n"));
+  ASSERT_TRUE(p.shows(gbk(told_waiting_filed)));
+  const std::string both = old_line + first.filed(e.lines) + second.filed(e.lines);
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), both);
+  ASSERT_TRUE(p.type("2\n0\n"));  // not e: the entry ends, and the menu's exit
   p.close_input();
-  p.screen_to_end();
+  const std::string screen = readable(p.screen_to_end());
   EXPECT_EQ(p.wait().status, 0);
-  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + first.filed(e.lines) + second.filed(e.lines));
+  EXPECT_EQ(count(screen, told_busy), 1u) << screen;
+  EXPECT_EQ(count(screen, told_waiting_filed), 1u) << screen;
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), both);
+}
+
+// A record waits for the file another program holds; then the clerk asks for the listing,
+// and tarvik.txt is gone meanwhile: "Cannot open file" ends the program as it always did,
+// with status 1, but only after the end's wait for the file (given up here, as a clerk
+// gives it up with Ctrl-C), which names the record that never reached it on standard error.
+TEST(WholeRecords, AListingThatCannotOpenTheFileStillNamesTheRecordThatWaits) {
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record r = nth_record(6, 9);
+  file_lock lock(dir / "tarvik.txt");
+  ASSERT_TRUE(lock.held());
+  child_process p(full.program, dir.path(),
+                  {.errors_piped = true, .environment = {short_lock_wait, short_end_wait}});
+  ASSERT_TRUE(p.type(gbk("1\n1\n" + r.typed())));
+  ASSERT_TRUE(p.shows(gbk(told_busy)));
+  fs::remove(dir / "tarvik.txt");
+  ASSERT_TRUE(p.type(full.stop + "\n5\n0\n"));
+  p.close_input();
+  // The end's wait is short in the test build; elsewhere the clerk's Ctrl-C gives it up.
+  ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end)));
+  p.kill(SIGINT);
+  const std::string screen = p.screen_to_end();
+  EXPECT_EQ(p.wait().status, 1);
+  EXPECT_TRUE(screen.ends_with(gbk(full.menu) + "Cannot open file")) << readable(screen);
+  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end + told_unfiled + " 1060009\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRecords, LockedByAnother, testing::ValuesIn(filing_editions()),
@@ -500,7 +447,10 @@ std::size_t unsynced_append(const std::string& calls) {
   bool pending = false;
   std::size_t since = 0;
   for (std::size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i] == 'W' && !pending) pending = true, since = i;
+    if (calls[i] == 'W' && !pending) {
+      pending = true;
+      since = i;
+    }
     if (calls[i] == 'S') pending = false;
     if (calls[i] == 'R' && pending) return since;
   }
@@ -672,7 +622,8 @@ TEST(WholeRecords, SignalsNeverTearARecord) {
     const int in = ::open((dir / "input").c_str(), O_RDONLY | O_CLOEXEC);
     const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     process p(full.program, {.dir = dir.path(), .streams = {in, out, 2}});
-    ::close(in), ::close(out);
+    ::close(in);
+    ::close(out);
     bool sent = false;
     const auto end = p.wait(std::chrono::seconds(120), [&] {
       if (growth.grown() < due || sent) return;
@@ -721,8 +672,9 @@ TEST_P(ShortWrite, WithASignalInsideLeavesWholeRecords) {
   EXPECT_EQ(slurp(dir_ / "tarvik.txt"), filed(2));
 }
 
-// The third record's write cut short and the cut back failing: the clerk is told the file
-// now ends in a broken line, nothing more is appended after it (the later records wait), the
+// The third record's write cut short and the cut back failing: the clerk is told once that
+// the file now ends in a broken line, nothing more is appended after it (the later records
+// wait), the
 // file's bytes before the part stay as they were, and at the end the records that never got
 // there are named by staff number, with status 1.
 TEST_P(ShortWrite, WhoseCutFailsFilesNothingMore) {
@@ -731,7 +683,7 @@ TEST_P(ShortWrite, WhoseCutFailsFilesNothingMore) {
   auto p = log.start(GetParam().program, dir_.path(),
                      {.in = stream::file, .in_file = dir_ / "input", .errors_piped = true});
   ASSERT_TRUE(p->shows_error(gbk(told_waits_at_end)));
-  p->kill(SIGTERM);  // rather than wait out the end's minute
+  p->kill(SIGINT);  // the clerk's Ctrl-C, rather than wait out the end's minute
   const std::string screen = readable(p->screen_to_end());
   EXPECT_EQ(p->wait().status, 1);
   EXPECT_EQ(count(screen,
@@ -742,8 +694,8 @@ TEST_P(ShortWrite, WhoseCutFailsFilesNothingMore) {
   EXPECT_EQ(count(screen,
                   "数据文件 tarvik.txt 末尾仍有一行不完整：这条记录先留在内存中，等那半条去掉后"
                   "自动写入。\n"),
-            2u)
-      << screen;
+            0u)
+      << "told again for the records that wait behind it: " << screen;
   EXPECT_EQ(readable(p->errors_to_end()),
             told_waits_at_end + told_unfiled + " 1120002 1120003 1120004\n");
   const std::string file = slurp(dir_ / "tarvik.txt");
@@ -759,13 +711,12 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, ShortWrite, testing::ValuesIn(filing_edit
 
 // False once it has ended instead.
 bool until_stopped(pid_t pid) {
-  for (int i = 0; i < 30000; ++i) {
-    const char state = state_of(pid);
-    if (state == 'T') return true;
-    if (state == 'Z') return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+  char state = '?';
+  eventually([&] {
+    state = state_of(pid);
+    return state == 'T' || state == 'Z';
+  });
+  return state == 'T';
 }
 
 // A clerk whose fast entry is stopped (Ctrl-Z, SIGTSTP) at random moments: the stop never
@@ -789,8 +740,7 @@ TEST(WholeRecords, AStoppedClerkHoldsNoLock) {
                    .out_file = "/dev/null",
                    .own_group = true});
   // Started, past the launcher's own steps, once its first record is in the file.
-  for (int i = 0; i < 30000 && fs::file_size(dir / "tarvik.txt") == old_line.size(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  eventually([&] { return fs::file_size(dir / "tarvik.txt") != old_line.size(); });
   std::mt19937 rng(14);  // fixed, so a failure shows again
   std::uniform_int_distribution<int> delay_us(0, 1000);
   int stops = 0;
@@ -835,13 +785,11 @@ TEST(WholeRecords, FullNonBlockingOutputIsWaitedFor) {
   // The reader pauses until the pipe is as full as the program can make it: the program
   // then sleeps (in its wait for room), or has ended.
   int queued = 0;
-  char state = '?';
-  for (int i = 0; i < 30000; ++i) {
+  eventually([&] {
     ::ioctl(p.output_fd(), FIONREAD, &queued);
-    state = state_of(p.pid());
-    if (queued > capacity / 2 && (state == 'S' || state == 'Z')) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+    const char state = state_of(p.pid());
+    return queued > capacity / 2 && (state == 'S' || state == 'Z');
+  });
   ASSERT_GT(queued, capacity / 2);
   const std::string screen = p.screen_to_end();
   EXPECT_EQ(p.wait().status, 0);
@@ -913,22 +861,25 @@ TEST(WholeRecords, InputErrorEndsWithStatusOne) {
 }
 
 // A pipe left non-blocking by whoever started the program, its input coming only after the
-// program first finds it empty: the program waits for it and files the record.
+// program first found it empty (the call log notes a read that would wait): the program
+// waits for it and files the record.
 TEST(WholeRecords, NonBlockingInputIsWaitedFor) {
   work_dir dir;
-  int in[2];
-  ASSERT_EQ(::pipe2(in, O_CLOEXEC | O_NONBLOCK), 0);
   const record r = nth_record(10, 1);
-  std::thread late([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::string typed = entry_input(full, {r});
-    EXPECT_EQ(::write(in[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    ::close(in[1]);
-  });
-  const ran ended = run_with_input(full.program, dir.path(), in[0]);
-  late.join();
-  EXPECT_EQ(ended.status, 0);
-  EXPECT_EQ(ended.errors, "");
+  call_log log(dir / "calls");
+  auto p = log.start(full.program, dir.path(), {.errors_piped = true, .in_non_blocking = true});
+  if (windows_programs) {
+    // The call log sees Wine's calls, not the program's: the program is waiting once it
+    // sleeps.
+    ASSERT_TRUE(eventually([&] { return state_of(p->pid()) == 'S'; }));
+  } else {
+    ASSERT_TRUE(log.until('R'));
+  }
+  ASSERT_TRUE(p->type(entry_input(full, {r})));
+  p->close_input();
+  p->screen_to_end();
+  EXPECT_EQ(p->wait().status, 0);
+  EXPECT_EQ(p->errors_to_end(), "");
   EXPECT_EQ(slurp(dir / "tarvik.txt"), r.line());
 }
 

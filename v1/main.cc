@@ -5,9 +5,12 @@
 #include "ask.h"
 #include "choices.h"
 #include "field.h"
+#include "number_text.h"
 #include "program.h"
 #include "v1_staff_info.h"
 #include "v1_texts.h"
+
+static_assert(says_number(msg_batch_too_big, max_staffs), "the text tells the register's size");
 
 namespace {
 
@@ -84,12 +87,14 @@ void take_batch(console& con, staff_register& reg, std::int32_t& last_batch) {
 void dialogue(console& con) {
   std::int32_t last_batch = 0;  // the size typed for the most recent batch
   for (;;) {
-    switch (ask_int(con, menu)) {
-      case 1: take_batch(con, staffs, last_batch); break;
-      case 2: staff_look(con, staffs, last_batch); break;
-      case 3: staff_search(con, staffs, ask_choice<search_mode>(con, menu_search_mode)); break;
-      case 4: ask_int(con, menu_action); break;  // read, but this edition changes nothing
-      case 0: return;
+    switch (ask_choice<main_choice>(con, menu)) {
+      case main_choice::enter: take_batch(con, staffs, last_batch); break;
+      case main_choice::display: staff_look(con, staffs, last_batch); break;
+      case main_choice::search:
+        staff_search(con, staffs, ask_choice<search_mode>(con, menu_search_mode));
+        break;
+      case main_choice::edit: ask_int(con, menu_action); break;  // read, but nothing changes
+      case main_choice::quit: return;
       default: break;  // any other choice brings the menu back
     }
   }

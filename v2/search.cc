@@ -1,5 +1,6 @@
 #include "display.h"
 #include "query.h"
+#include "search_index.h"
 #include "staff_v2.h"
 #include "v2_texts.h"
 
@@ -7,12 +8,15 @@ std::optional<std::int32_t> staff_search(console& con, const staff_register& reg
                                          search_mode mode) {
   const std::optional<query> q = ask_query(con, mode);
   if (!q) return std::nullopt;  // no prompt, no search, and no "not found" either
-  for (std::int32_t i = 0; i < reg.count; ++i) {
-    if (matches(*q, reg.staffs[static_cast<std::size_t>(i)])) {
-      staff_look(con, reg.staffs, /*end=*/i + 1, /*start=*/i);
-      return i;  // the first match only, and its slot index is never shown
-    }
+  std::optional<std::int32_t> first;
+  for_each_match(reg, *q, [&](std::int32_t i) {
+    first = i;
+    return false;  // the first match only
+  });
+  if (!first) {
+    con.put(msg_not_found);
+    return std::nullopt;
   }
-  con.put(msg_not_found);
-  return std::nullopt;
+  staff_look(con, reg.staffs, /*end=*/*first + 1, /*start=*/*first);
+  return first;  // its slot index is never shown
 }

@@ -10,8 +10,12 @@ void staff_DELandMOD(console& con, staff_register& reg, action act) {
     case query_choice::by_name: staff_search(con, reg, search_mode::name); break;
     default: break;  // quit, or a number the menu does not offer: no search
   }
-  con.put(prompt_confirm);
-  const std::int32_t confirmation = read_int_or(con, 0);   // unreadable counts as no
+  std::int32_t confirmation = 0;
+  {
+    const asking confirming(con, prompt_confirm);
+    con.put(prompt_confirm);
+    confirmation = read_int_or(con, 0);  // unreadable counts as no
+  }
   const std::int32_t k = ask_int(con, prompt_slot_index);  // asked whatever the answer was
   if (confirmation != 1 || (act != action::remove && act != action::modify)) return;
   if (k < 0 || k >= reg.count) {
@@ -21,6 +25,6 @@ void staff_DELandMOD(console& con, staff_register& reg, action act) {
   if (act == action::remove) {
     delete_record(con, reg, k);
   } else {
-    modify_record(con, reg.staffs[static_cast<std::size_t>(k)]);
+    modify_record(con, reg, k);
   }
 }

@@ -1,5 +1,6 @@
 #include "data_file.h"
 #include "record_line.h"
+#include "search_index.h"
 #include "staff_v3.h"
 #include "v3_texts.h"
 
@@ -10,16 +11,24 @@
 // of the file waits for the appends of other clerks in progress; one kept past the wait is
 // not waited for, and the clerk is told after the table.
 void staff_show(console& con, staff_register& reg) {
-  const std::optional<data_file> ptr1 = data_file::open_for_reading();
-  if (!ptr1) cannot_open_file(con, 1);
+  const std::optional<platform::file> ptr1 = open_data_file_for_reading();
+  if (!ptr1) cannot_open_file(con);
   record_reader reader(ptr1->fd());
   con.put(listing_header);
+  // At a UTF-8 terminal a character of two bytes may take one column: the rows line up by
+  // what the clerk sees there, and keep their bytes everywhere else.
+  const console::text_columns columns_of = con.screen_columns();
+  slots_overwritten slots(reg);  // the index follows the records read into held slots
+  const auto read_into = [&](staff_info& slot) { return reader.read(slot); };
   staff_info beyond{};
   for (std::size_t a = 0;; ++a) {
     if (a >= reg.staffs.size()) beyond = staff_info{};  // a fresh slot holds zeros
-    staff_info& slot = a < reg.staffs.size() ? reg.staffs[a] : beyond;
-    if (reader.read(slot) <= 0 || slot.age == 0) break;
-    con.put(listing_row(slot).view());
+    const bool in_register = a < reg.staffs.size();
+    staff_info& slot = in_register ? reg.staffs[a] : beyond;
+    if ((in_register ? slots.overwrite(a, read_into) : read_into(slot)) <= 0 || slot.age == 0) {
+      break;
+    }
+    con.put(listing_row(slot, columns_of).view());
   }
   if (reader.raced()) con.put(msg_listing_raced);
 }  // the data file is closed here

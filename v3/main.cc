@@ -1,8 +1,8 @@
 // staff_v3, the full edition of the staff register.
 #include "ask.h"
 #include "choices.h"
-#include "data_file.h"
 #include "display.h"
+#include "filing.h"
 #include "program.h"
 #include "staff_v3.h"
 #include "v3_texts.h"
@@ -13,15 +13,19 @@ namespace {
 // loaded from the data file.
 staff_register reg;
 
-void dialogue(console& con) {
+void dialogue(console& con, filing& filer) {
   for (;;) {
-    switch (ask_int(con, menu)) {
-      case 1: staff_new(con, reg, ask_int(con, prompt_batch_size)); break;
-      case 2: staff_look(con, reg.staffs, /*end=*/reg.count, /*start=*/0); break;
-      case 3: staff_search(con, reg, ask_choice<search_mode>(con, menu_search_mode)); break;
-      case 4: staff_DELandMOD(con, reg, ask_choice<action>(con, menu_action)); break;
-      case 5: staff_show(con, reg); break;
-      case 0: return;
+    switch (ask_choice<main_choice>(con, menu)) {
+      case main_choice::enter: staff_new(con, reg, ask_int(con, prompt_batch_size), filer); break;
+      case main_choice::display: staff_look(con, reg.staffs, /*end=*/reg.count, /*start=*/0); break;
+      case main_choice::search:
+        staff_search(con, reg, ask_choice<search_mode>(con, menu_search_mode));
+        break;
+      case main_choice::edit:
+        staff_DELandMOD(con, reg, ask_choice<action>(con, menu_action));
+        break;
+      case main_choice::list_file: staff_show(con, reg); break;
+      case main_choice::quit: return;
       default: break;  // any other choice brings the menu back
     }
   }
@@ -29,4 +33,8 @@ void dialogue(console& con) {
 
 }  // namespace
 
-int main() { return run_dialogue(dialogue, filing::finish); }
+int main() {
+  filing filer(filing::layout::lines);
+  return run_dialogue([&filer](console& con) { dialogue(con, filer); },
+                      [&filer] { return filer.end(); });
+}

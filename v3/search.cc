@@ -1,5 +1,6 @@
 #include "display.h"
 #include "query.h"
+#include "search_index.h"
 #include "staff_v3.h"
 #include "v3_texts.h"
 
@@ -7,13 +8,13 @@ void staff_search(console& con, const staff_register& reg, search_mode mode) {
   const std::optional<query> q = ask_query(con, mode);
   if (!q) return;
   bool found = false;
-  for (std::int32_t i = 0; i < reg.count; ++i) {
-    if (!matches(*q, reg.staffs[static_cast<std::size_t>(i)])) continue;
+  for_each_match(reg, *q, [&](std::int32_t i) {
     staff_look(con, reg.staffs, /*end=*/i + 1, /*start=*/i);
     found = true;
     con.put(label_slot_index);
     con.put_int(i);
     con.put(line_end);
-  }
+    return true;  // every match, in slot order
+  });
   if (!found) con.put(msg_not_found);
 }

@@ -5,9 +5,11 @@
 #include "ask.h"
 #include "choices.h"
 #include "display.h"
+#include "search_index.h"
 #include "shared_texts.h"
 
 void delete_record(console& con, staff_register& reg, std::int32_t k) {
+  index_deleting(reg, k);
   auto held = std::span(reg.staffs).first(static_cast<std::size_t>(reg.count));
   std::shift_left(held.begin() + k, held.end(), 1);
   --reg.count;
@@ -26,16 +28,27 @@ void ask_text_after_choice(console& con, std::string_view prompt, std::array<cha
 
 }  // namespace
 
-void modify_record(console& con, staff_info& record) {
+void modify_record(console& con, staff_register& reg, std::int32_t k) {
+  staff_info& record = reg.staffs[static_cast<std::size_t>(k)];
   for (;;) {
     switch (ask_choice<field_choice>(con, menu_field)) {
-      case field_choice::number: record.number = ask_int(con, prompt_number); break;
-      case field_choice::name: ask_text_after_choice(con, prompt_name, record.name); break;
+      case field_choice::number: {
+        const field_change searched(reg, k, search_mode::number);
+        record.number = ask_int(con, prompt_number);
+        break;
+      }
+      case field_choice::name: {
+        const field_change searched(reg, k, search_mode::name);
+        ask_text_after_choice(con, prompt_name, record.name);
+        break;
+      }
       case field_choice::sex: ask_text_after_choice(con, prompt_sex, record.sex); break;
       case field_choice::age: record.age = ask_int(con, prompt_age); break;
-      case field_choice::education:
+      case field_choice::education: {
+        const field_change searched(reg, k, search_mode::education);
         ask_text_after_choice(con, prompt_education, record.education);
         break;
+      }
       case field_choice::wage: record.wage = ask_wage(con, prompt_wage); break;
       case field_choice::address: ask_text_after_choice(con, prompt_address, record.address); break;
       case field_choice::phone: record.phone = ask_int(con, prompt_phone); break;

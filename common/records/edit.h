@@ -10,5 +10,6 @@
 // then shows every remaining record.
 void delete_record(console& con, staff_register& reg, std::int32_t k);
 
-// The field menu, until the clerk chooses 9; each value replaces its field at once.
-void modify_record(console& con, staff_info& record);
+// The field menu for the record in slot k (0 <= k < count), until the clerk chooses 9; each
+// value replaces its field at once.
+void modify_record(console& con, staff_register& reg, std::int32_t k);

@@ -2,7 +2,11 @@
 
 #include "ask.h"
 #include "data_file.h"
+#include "number_text.h"
+#include "search_index.h"
 #include "shared_texts.h"
+
+static_assert(says_number(msg_register_full, max_staffs), "the text tells the register's size");
 
 void enter_fields(console& con, staff_info& slot) {
   // The byte dropped after each number is normally its line end, so the text that follows
@@ -23,7 +27,8 @@ void enter_fields(console& con, staff_info& slot) {
 namespace {
 
 // One batch; false when the register filled up and entry must end at once.
-bool enter_batch(console& con, staff_register& reg, std::int32_t n, record_form form) {
+bool enter_batch(console& con, staff_register& reg, std::int32_t n, record_form form,
+                 filing& filer) {
   for (std::int32_t i = 0; i < n; ++i) {
     if (reg.count == max_staffs) {
       con.put(msg_register_full);
@@ -32,7 +37,8 @@ bool enter_batch(console& con, staff_register& reg, std::int32_t n, record_form 
     staff_info& slot = reg.staffs[static_cast<std::size_t>(reg.count)];
     enter_fields(con, slot);
     ++reg.count;  // held from here on, before it reaches the file
-    filing::file(con, form(slot), slot.number);
+    index_entered(reg);
+    filer.file(form(slot), slot.number);
   }
   return true;
 }
@@ -41,12 +47,12 @@ bool enter_batch(console& con, staff_register& reg, std::int32_t n, record_form 
 // only while records wait for it), on every way out.
 class entry_filing {
  public:
-  explicit entry_filing(console& con) : con_(con) {
-    if (!filing::open(con)) cannot_open_file(con, 0);
+  entry_filing(console& con, filing& filer) : filer_(filer) {
+    if (!filer.begin_entry(con)) cannot_open_file(con);
   }
   ~entry_filing() {
     try {
-      filing::close(con_);
+      filer_.end_entry();
     } catch (const output_failed&) {
     }
   }
@@ -54,21 +60,23 @@ class entry_filing {
   entry_filing& operator=(const entry_filing&) = delete;
 
  private:
-  console& con_;
+  filing& filer_;
 };
 
 }  // namespace
 
 void enter_batches(console& con, staff_register& reg, std::int32_t n,
-                   std::string_view prompt_continue, record_form form) {
+                   std::string_view prompt_continue, record_form form, filing& filer) {
   {
-    const entry_filing ptr1(con);
+    const entry_filing ptr1(con, filer);
     char go_on = 'e';
-    while (go_on == 'e' && enter_batch(con, reg, n, form)) {
+    while (go_on == 'e' && enter_batch(con, reg, n, form, filer)) {
+      const asking asked(con, prompt_continue);
       con.put(prompt_continue);
       con.discard_line();  // the rest of the telephone number's line
       go_on = con.read_char();
     }
   }
+  index_settle(reg);                  // the records entered are searched for by key from here on
   con.put_int(reg.staffs[0].number);  // no line end: the menu follows on the same line
 }

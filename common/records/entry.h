@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "filing.h"
 #include "staff_info.h"
 
 // Asks for the eight fields of one record, straight into the slot.
@@ -14,8 +15,8 @@ void enter_fields(console& con, staff_info& slot);
 
 using record_form = std::string (*)(const staff_info&);
 
-// Takes batches of n records into the register, appending each one to the data file in the
-// given form as soon as it is held, until the clerk answers anything but 'e' after a batch.
-// Ends the process with status 0 when the data file can be neither opened nor created.
+// Takes batches of n records into the register, filing each one in the given form as soon as
+// it is held, until the clerk answers anything but 'e' after a batch. When the data file
+// can be neither opened nor created, says so and ends the dialogue with status 1.
 void enter_batches(console& con, staff_register& reg, std::int32_t n,
-                   std::string_view prompt_continue, record_form form);
+                   std::string_view prompt_continue, record_form form, filing& filer);

@@ -9,6 +9,7 @@
 #include "number_text.h"
 #include "numeral.h"
 #include "platform.h"
+#include "whole_read.h"
 
 namespace {
 
@@ -34,16 +35,29 @@ static_assert([] {
   });
 }());
 
-column_line columns(const staff_info& r, align a) {
+// A text's columns counted as its bytes: the data file's count, and the screen's at a GBK
+// terminal, in a pipe or in a file.
+struct bytes_of_text {
+  std::size_t operator()(std::string_view text) const { return text.size(); }
+};
+
+// A text that takes fewer columns than bytes is given as many more bytes of fill.
+template <class Measure>
+column_line columns(const staff_info& r, align a, Measure columns_of) {
   column_line line;
   // Inlined by force, as the eight puts were when written out: otherwise each field can become
   // a call that looks its width up.
   for_each_column(
       r, [&](const record_column& c, const auto& field) __attribute__((always_inline)) {
-        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, double>) {
+        using field_type = std::remove_cvref_t<decltype(field)>;
+        if constexpr (std::is_same_v<field_type, double>) {
           line.put(c.width, a, fixed6_text(field));
-        } else {
+        } else if constexpr (std::is_same_v<field_type, std::int32_t> ||
+                             std::is_same_v<Measure, bytes_of_text>) {
           line.put(c.width, a, field);
+        } else {
+          const std::string_view text = field_text(field);
+          line.put(c.width + text.size() - std::min(text.size(), columns_of(text)), a, field);
         }
         return true;
       });
@@ -56,10 +70,13 @@ constexpr std::size_t buffer_size = std::size_t{1} << 16;
 }  // namespace
 
 std::string record_line(const staff_info& r) {
-  return std::string(columns(r, align::right).view());
+  return std::string(columns(r, align::right, bytes_of_text{}).view());
 }
 
-column_line listing_row(const staff_info& r) { return columns(r, align::left); }
+column_line listing_row(const staff_info& r, text_columns columns_of) {
+  if (columns_of == nullptr) return columns(r, align::left, bytes_of_text{});
+  return columns(r, align::left, columns_of);
+}
 
 record_reader::record_reader(int fd) : fd_(fd), buffer_(buffer_size) {
   begin_ = next_ = end_ = buffer_.data();
@@ -81,7 +98,7 @@ void record_reader::read_ahead(std::size_t n) {
   std::memmove(buffer_.data(), next_, have);
   begin_ = next_ = buffer_.data();
   while (have < n) {
-    const std::ptrdiff_t got = platform::read_whole(fd_, std::span(buffer_).subspan(have), raced_);
+    const std::ptrdiff_t got = read_whole(fd_, std::span(buffer_).subspan(have), raced_);
     if (got <= 0) {
       failed_ = got < 0;
       fd_ = -1;
@@ -173,7 +190,7 @@ void record_reader::read_text(std::size_t width, std::array<char, N>& field) {
   while (p != limit && !is_space(*p)) ++p;
   const std::string_view token(next_, static_cast<std::size_t>(p - next_));
   next_ = p;
-  set_field(field, token.substr(0, gbk::whole_prefix(token, N - 1)));
+  set_field(field, token.substr(0, gbk::size_cut_to(token, N - 1)));
 }
 
 int record_reader::read(staff_info& r) {

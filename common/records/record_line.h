@@ -78,8 +78,7 @@ class column_line {
   }
 
  private:
-  static constexpr std::size_t int_room = 11;  // "-2147483648"
-  static constexpr std::size_t fill = 32;      // more than any column is wide
+  static constexpr std::size_t fill = 32;  // more than any column is wide
 
   // Of the copy bytes taken from value, the first size are the value.
   void place(std::size_t width, align a, const char* value, std::size_t copy, std::size_t size) {
@@ -102,13 +101,15 @@ class column_line {
   }
 
   // The record's columns at their widths, or their values' longest where that is more (a
-  // text never is), then the line end and what the last column's copies may write past it.
+  // text's bytes never are, but where the screen shows it in fewer columns than bytes it gets
+  // as many more of fill, up to its field's size), then the line end and what the last
+  // column's copies may write past it.
   static constexpr std::size_t longest_line = [] {
     std::size_t n = 1 + fill;
     for (const record_column& c : record_columns) {
       const std::size_t longest = c.kind == column_kind::integer ? int_room
                                   : c.kind == column_kind::wage  ? sizeof(number_text::chars)
-                                                                 : 0;
+                                                                 : 2 * c.width;
       n += std::max(c.width, longest);
     }
     return n;
@@ -117,8 +118,14 @@ class column_line {
   char* next_ = bytes_.data();
 };
 
-// The listing's row of a record: the same columns, left-aligned, and a line end.
-column_line listing_row(const staff_info& record);
+// How many columns a GBK text takes where it is shown.
+using text_columns = std::size_t (*)(std::string_view gbk);
+
+// The listing's row of a record: the same columns, left-aligned, and a line end. Each text
+// is filled to its column's width in bytes, or, where columns_of is given, in the columns it
+// takes on the screen, so that the rows line up there however many bytes their characters
+// have.
+column_line listing_row(const staff_info& record, text_columns columns_of = nullptr);
 
 // Reads a line by its columns when it is exactly what the writer gives a record: line holds
 // its bytes before the line end (a carriage return there is allowed, for a file that went

@@ -35,9 +35,13 @@ inline constexpr std::string_view prompt_phone = "请输入电话：\n";
 
 inline constexpr std::string_view msg_register_full =
     "登记表已满（最多 9000 条记录），本次录入结束。\n";
-inline constexpr std::string_view msg_write_failed =
-    "写入数据文件 tarvik.txt 失败：这条记录只保存在内存中。\n";
 // A record the data file cannot take yet waits in memory and is filed later.
+inline constexpr std::string_view msg_write_failed =
+    "写入数据文件 tarvik.txt 失败（磁盘已满或无法写入）：这条记录先留在内存中，稍后自动重试。\n";
+inline constexpr std::string_view msg_file_in_use =
+    "数据文件 tarvik.txt 正被另一个程序打开（例如电子表格）：请在那个程序中关闭它。这条记录先留在内存中，等文件可以写入后自动写入。\n";
+inline constexpr std::string_view msg_line_started =
+    "数据文件 tarvik.txt 的最后一行不完整：新记录从新的一行开始，那一行保持原样。\n";
 inline constexpr std::string_view msg_file_busy =
     "数据文件 tarvik.txt 正被其他程序占用：这条记录先留在内存中，等文件空出后自动写入。\n";
 inline constexpr std::string_view msg_file_broken =
@@ -46,8 +50,6 @@ inline constexpr std::string_view msg_file_still_broken =
     "数据文件 tarvik.txt 末尾仍有一行不完整：这条记录先留在内存中，等那半条去掉后自动写入。\n";
 inline constexpr std::string_view msg_waiting_filed =
     "等待中的记录已全部写入数据文件 tarvik.txt。\n";
-inline constexpr std::string_view msg_waiting_write_failed =
-    "写入数据文件 tarvik.txt 失败：一条等待写入的记录只保存在内存中。\n";
 // On standard error at the program's end, while records still wait (for at most
 // filing::end_wait_seconds), and for those that never reached the file, followed by their
 // staff numbers and a line end.

@@ -10,6 +10,7 @@ STAFF_SOURCE_DIR (the checkout), STAFF_VERSION, and STAFF_TEST_PROGRAM (the test
 whose golden sessions run against the installed programs).
 """
 
+import gettext
 import gzip
 import os
 import re
@@ -23,9 +24,15 @@ SOURCE = os.environ.get("STAFF_SOURCE_DIR", "")
 VERSION = os.environ.get("STAFF_VERSION", "")
 PROGRAMS = ["staff_v3", "staff_v2", "staff_v1"]
 INSTALLED_FILES = re.compile(
-    r"^\./usr/(bin/staff_(v[123]|export)|share/man/man1/staff_(v[123]|export)\.1\.gz|"
-    r"share/doc/staff-register/(copyright|changelog\.Debian\.gz|clerks-guide\.md\.gz)|"
+    r"^\./usr/(bin/staff_(v[123]|export)|share/man/(zh_CN/)?man1/staff_(v[123]|export)\.1\.gz|"
+    r"share/doc/staff-register/(copyright|changelog\.Debian\.gz|clerks-guide\.(txt|md\.gz))|"
     r"share/locale/zh_CN/LC_MESSAGES/staff-register\.mo)$")
+CATALOGUE = "usr/share/locale/zh_CN/LC_MESSAGES/staff-register.mo"
+GUIDE_CHECK = os.path.join(SOURCE, "tests/clerks_guide_check.py")
+# Headings every manual page has, in English and in Chinese: the first three in this order, then
+# notes (which name the clerk's guide) and the pages to see also.
+HEADINGS = {"": ["NAME", "DESCRIPTION", "EXIT STATUS", "ENCODING", "NOTES", "SEE ALSO"],
+            "zh_CN": ["名称", "描述", "退出状态", "编码", "注意", "参见"]}
 
 
 def run(argv, **kw):
@@ -45,6 +52,28 @@ class Package(unittest.TestCase):
     def tearDownClass(cls):
         cls.scratch.cleanup()
 
+    @classmethod
+    def chinese_locale(cls):
+        """The environment of a Chinese UTF-8 locale: the machine's zh_CN.UTF-8, or one made
+        here with localedef when the machine has none."""
+        env = dict(os.environ, LC_ALL="zh_CN.UTF-8", MANWIDTH="80")
+        env.pop("LANGUAGE", None)
+        if run(["locale", "charmap"], env=env, text=True).stdout.strip() == "UTF-8":
+            return env
+        locales = os.path.join(cls.scratch.name, "locales")
+        if not os.path.isdir(locales):
+            os.mkdir(locales)
+            r = run(["localedef", "-i", "zh_CN", "-f", "UTF-8",
+                     os.path.join(locales, "zh_CN.UTF-8")], text=True)
+            # localedef warns of what it leaves out of the locale, and ends with 1 for it.
+            if r.returncode > 1:
+                raise AssertionError("localedef could not make zh_CN.UTF-8: " + r.stderr)
+        env["LOCPATH"] = locales
+        charmap = run(["locale", "charmap"], env=env, text=True).stdout.strip()
+        if charmap != "UTF-8":
+            raise AssertionError("no zh_CN.UTF-8 locale, even made with localedef: " + charmap)
+        return env
+
     def field(self, name):
         return run(["dpkg-deb", "--field", self.deb, name], text=True, check=True).stdout.strip()
 
@@ -55,16 +84,18 @@ class Package(unittest.TestCase):
         self.assertEqual(r.returncode, 0, "lintian found errors")
 
     def test_control_fields(self):
-        """A proper name and version, a summary and description, the library dependencies
-        dpkg-shlibdeps found, and nothing recommended: the programs speak a UTF-8 terminal
+        """A proper name and version, a summary and description (with a paragraph in Chinese),
+        the library dependencies dpkg-shlibdeps found (libxlsxwriter's runtime for
+        staff_export), and nothing recommended: the programs speak a UTF-8 terminal
         themselves."""
         self.assertEqual(self.field("Package"), "staff-register")
         self.assertEqual(self.field("Version"), VERSION + "-1")
         depends = self.field("Depends")
-        for lib in ["libc6", "libstdc++6"]:
+        for lib in ["libc6", "libstdc++6", "libxlsxwriter4"]:
             self.assertIn(lib + " (", depends)
         self.assertEqual(self.field("Recommends"), "")
         self.assertGreater(len(self.field("Description").splitlines()), 3, "no long description")
+        self.assertRegex(self.field("Description"), "职工登记表", "no paragraph for the clerk")
 
     def test_apt_can_install(self):
         """apt can satisfy what the package needs here (a simulation: nothing is installed)."""
@@ -77,8 +108,10 @@ class Package(unittest.TestCase):
         guide and staff_export's Chinese catalogue; nothing else."""
         for program in PROGRAMS + ["staff_export"]:
             self.assertTrue(os.access(os.path.join(self.bin, program), os.X_OK), program)
-            page = os.path.join(self.root, "usr/share/man/man1", program + ".1.gz")
-            self.assertTrue(os.path.isfile(page), page)
+            for language in HEADINGS:
+                page = os.path.join(self.root, "usr/share/man", language, "man1",
+                                    program + ".1.gz")
+                self.assertTrue(os.path.isfile(page), page)
         files = []
         for d, _, names in os.walk(self.root):
             files += ["./" + os.path.relpath(os.path.join(d, n), self.root) for n in names]
@@ -104,13 +137,34 @@ class Package(unittest.TestCase):
         self.assertTrue(latest.startswith("staff-register (%s-1) " % VERSION), latest)
 
     def test_clerks_guide(self):
-        """The clerk's guide is docs/clerks-guide.md without the notes (HTML comments) for
-        its keepers."""
-        with open(os.path.join(SOURCE, "docs/clerks-guide.md")) as f:
-            expected = re.sub(r"\n?[ ]*<!--[^>]*-->", "", f.read())
-        path = os.path.join(self.root, "usr/share/doc/staff-register/clerks-guide.md.gz")
-        with gzip.open(path, "rt") as f:
-            self.assertEqual(f.read(), expected)
+        """The clerk's guide is the Linux part of docs/clerks-guide.zh_CN.md, as plain text for
+        the clerk to open (clerks-guide.txt) and as Markdown (clerks-guide.md.gz), without the
+        notes for its keepers; nothing in the text is Markdown or about Windows."""
+        doc = os.path.join(self.root, "usr/share/doc/staff-register")
+        with gzip.open(os.path.join(doc, "clerks-guide.md.gz"), "rb") as f:
+            markdown = os.path.join(self.scratch.name, "clerks-guide.md")
+            with open(markdown, "wb") as out:
+                out.write(f.read())
+        for form, path in [("text", os.path.join(doc, "clerks-guide.txt")),
+                           ("markdown", markdown)]:
+            r = run([sys.executable, GUIDE_CHECK, form, SOURCE, "linux", path], text=True)
+            self.assertEqual(r.returncode, 0, r.stderr)
+        with open(os.path.join(doc, "clerks-guide.txt"), encoding="utf-8") as f:
+            self.assertIn("职工登记表使用说明", f.read())
+
+    def test_locale_catalogue(self):
+        """staff_export's message catalogue in Chinese, as gettext finds it, translating its
+        help and every other text."""
+        path = os.path.join(self.root, CATALOGUE)
+        self.assertTrue(os.path.isfile(path), "the package has no " + CATALOGUE)
+        with open(path, "rb") as f:
+            catalogue = gettext.GNUTranslations(f)
+        messages = catalogue._catalog  # msgid -> msgstr, as gettext reads the .mo file
+        usage = [m for m in messages if isinstance(m, str) and m.startswith("Usage: staff_export")]
+        self.assertTrue(usage, "no translation of staff_export's help")
+        self.assertRegex(messages[usage[0]], r"[\u4e00-\u9fff]", "the help is not in Chinese")
+        untranslated = [m for m, text in messages.items() if m and not text]
+        self.assertEqual(untranslated, [])
 
     def test_golden_sessions(self):
         """Every golden session (tests/testdata) with the installed programs, byte for byte."""
@@ -136,41 +190,55 @@ class Package(unittest.TestCase):
         """In a Chinese locale the installed staff_export finds its catalogue beside it (the
         tree unpacked here, not in /usr) and speaks Chinese, in the locale's UTF-8 through a
         pipe."""
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith("LC_") and k not in ("LANG", "LANGUAGE", "STAFF_TEXTDOMAINDIR")}
-        env["LC_ALL"] = "zh_CN.UTF-8"
-        with tempfile.TemporaryDirectory() as locales:
-            if "zh_CN.utf8" not in run(["locale", "-a"], text=True).stdout.split():
-                run(["localedef", "-i", "zh_CN", "-f", "UTF-8",
-                     os.path.join(locales, "zh_CN.UTF-8")])
-                env["LOCPATH"] = locales
+        env = self.chinese_locale()
+        for k in [k for k in env if k.startswith("LC_") and k != "LC_ALL"]:
+            del env[k]
+        for k in ("LANG", "STAFF_TEXTDOMAINDIR"):
+            env.pop(k, None)
+        with tempfile.TemporaryDirectory() as work:
             r = run([os.path.join(self.bin, "staff_export"), "--help"], env=env)
             missing = run([os.path.join(self.bin, "staff_export"), "missing.txt"], env=env,
-                          cwd=locales)
+                          cwd=work)
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertTrue(r.stdout.decode("utf-8").startswith(
-            "用法：staff_export [--bom] [--gbk] [--no-formula-guard] [文件]\n"), r.stdout)
+            "用法：staff_export [--xlsx] [-o 输出文件] [--bom] [--gbk] [--no-formula-guard] [文件]\n"),
+            r.stdout)
         self.assertEqual(missing.returncode, 1)
         self.assertEqual(missing.stderr.decode("utf-8"),
                          "staff_export：missing.txt：无法打开（文件不存在、无法读取或不是普通文件）\n")
 
     def test_man_pages(self):
-        """Every manual page renders, through man as a clerk reads it and through groff with
-        every warning on."""
-        env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
-        pages = os.path.join(self.root, "usr/share/man/man1")
-        for name in sorted(os.listdir(pages)):
-            page = os.path.join(pages, name)
-            with gzip.open(page, "rb") as f:
-                source = f.read()
-            utf8 = run(["preconv"], input=source, env=env, check=True).stdout
-            groff = run(["groff", "-man", "-ww", "-z", "-Tutf8"], input=utf8, env=env)
-            self.assertEqual(groff.stderr.decode(), "", name)
-            man = run(["man", "--warnings", "-l", page], env=env, text=True)
-            self.assertEqual(man.stderr, "", name)
-            self.assertRegex(man.stdout, r"(?s)NAME.*DESCRIPTION.*EXIT STATUS", name)
-            self.assertIn("ENCODING", man.stdout, name)
-            self.assertRegex(man.stdout, r"(?s)NOTES.*clerks.guide\.md\.gz", name)
+        """Every manual page renders without a warning, through man as a clerk reads it and
+        through groff with every warning on: the English ones under C.UTF-8, the Chinese
+        ones under zh_CN.UTF-8, where man picks them (and the English ones elsewhere)."""
+        locales = {"": dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"),
+                   "zh_CN": self.chinese_locale()}
+        man_dir = os.path.join(self.root, "usr/share/man")
+        for language, env in locales.items():
+            pages = os.path.join(man_dir, language, "man1")
+            names = sorted(os.listdir(pages))
+            self.assertEqual(len(names), len(PROGRAMS) + 1, pages)
+            for name in names:
+                page = os.path.join(pages, name)
+                where = os.path.join(language, name)
+                with gzip.open(page, "rb") as f:
+                    source = f.read()
+                utf8 = run(["preconv"], input=source, env=env, check=True).stdout
+                groff = run(["groff", "-man", "-ww", "-z", "-Tutf8"], input=utf8, env=env)
+                self.assertEqual(groff.stderr.decode(), "", where)
+                man = run(["man", "--warnings", "-l", page], env=env, text=True)
+                self.assertEqual(man.stderr, "", where)
+                headings = HEADINGS[language]
+                self.assertRegex(man.stdout, "(?s)" + ".*".join(headings[:3]), where)
+                for heading in headings[3:]:
+                    self.assertRegex(man.stdout, "(?m)^%s$" % heading, where)
+                self.assertRegex(man.stdout, r"(?s)\n%s\n.*clerks-guide\.txt" % headings[4], where)
+        for language, env in locales.items():
+            env = dict(env, MANPATH=man_dir)
+            shown = run(["man", "staff_v3"], env=env, text=True)
+            self.assertEqual(shown.returncode, 0, shown.stderr)
+            self.assertTrue(shown.stdout.lstrip().startswith("STAFF_V3(1)"), shown.stdout[:200])
+            self.assertIn(HEADINGS[language][0], shown.stdout, "man staff_v3 in " + env["LC_ALL"])
 
 
 if __name__ == "__main__":
@@ -181,5 +249,8 @@ if __name__ == "__main__":
     if not os.path.isfile(os.environ["STAFF_PACKAGE"]):
         sys.exit("no package at STAFF_PACKAGE=%s" % os.environ["STAFF_PACKAGE"])
     names = ["Package." + name for name in sys.argv[1:]]
-    sys.exit(0 if unittest.main(argv=[sys.argv[0], "-v", *names], exit=False).result
-             .wasSuccessful() else 1)
+    result = unittest.main(argv=[sys.argv[0], "-v", *names], exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    # A check skipped on its own terms says why (unittest printed it) and is told to ctest.
+    sys.exit(SKIPPED if result.skipped else 0)

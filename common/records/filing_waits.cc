@@ -1,0 +1,4 @@
+// The waits of the programs as clerks get them.
+#include "filing.h"
+
+filing::waits filing::waits_of_this_build() { return usual_waits; }

@@ -1,0 +1,168 @@
+#include "search_index.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "field.h"
+
+namespace {
+
+constexpr std::uint64_t slot_bits = 0xFFFFFFFF;
+
+std::int32_t slot_of(std::uint64_t entry) { return static_cast<std::int32_t>(entry & slot_bits); }
+
+std::uint64_t entry_of(std::uint32_t key, std::int32_t slot) {
+  return std::uint64_t{key} << 32 | static_cast<std::uint32_t>(slot);
+}
+
+// The modes in the order of search_index::modes; none for a number that names no mode.
+std::optional<std::size_t> mode_place(search_mode mode) {
+  switch (mode) {
+    case search_mode::education: return 0;
+    case search_mode::number: return 1;
+    case search_mode::name: return 2;
+    default: return std::nullopt;
+  }
+}
+
+constexpr search_mode every_mode[] = {search_mode::education, search_mode::number,
+                                      search_mode::name};
+
+// FNV-1a over the text's bytes, the two halves folded: equal texts, equal keys.
+std::uint32_t text_key(std::string_view text) {
+  std::uint64_t h = 0xcbf29ce484222325;
+  for (const char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3;
+  }
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+std::uint32_t record_key(search_mode mode, const staff_info& r) {
+  switch (mode) {
+    case search_mode::education: return text_key(field_text(r.education));
+    case search_mode::number: return static_cast<std::uint32_t>(r.number);
+    default: return text_key(field_text(r.name));
+  }
+}
+
+std::span<std::uint64_t> held(key_index& ix) {
+  return std::span(ix.entries).first(static_cast<std::size_t>(ix.size));
+}
+
+// Sorts the unsorted entries and merges them into the sorted ones, from the back, through
+// the merge room: no allocation, and when the new keys all sort last (staff numbers entered
+// in ascending order) only they are moved.
+void settle(key_index& ix, std::span<std::uint64_t> room) {
+  if (ix.sorted == ix.size) return;
+  const std::span<std::uint64_t> e = held(ix);
+  const auto sorted = static_cast<std::size_t>(ix.sorted);
+  std::sort(e.begin() + ix.sorted, e.end());
+  const std::span<std::uint64_t> fresh = room.first(e.size() - sorted);
+  std::copy(e.begin() + ix.sorted, e.end(), fresh.begin());
+  // i old entries and j new ones are left to place, the largest of them at i + j - 1.
+  for (std::size_t i = sorted, j = fresh.size(); j > 0;) {
+    const std::size_t out = i + j - 1;
+    if (i > 0 && e[i - 1] > fresh[j - 1]) {
+      e[out] = e[--i];
+    } else {
+      e[out] = fresh[--j];
+    }
+  }
+  ix.sorted = ix.size;
+}
+
+void settle(staff_register& reg, std::size_t place) {
+  settle(reg.index.modes[place], reg.index.merge_room);
+}
+
+// Slot k joins the keys of every mode, among the unsorted ones.
+void file_slot(staff_register& reg, std::int32_t k) {
+  const staff_info& r = reg.staffs[static_cast<std::size_t>(k)];
+  for (const search_mode mode : every_mode) {
+    key_index& ix = reg.index.modes[*mode_place(mode)];
+    ix.entries[static_cast<std::size_t>(ix.size++)] = entry_of(record_key(mode, r), k);
+  }
+}
+
+}  // namespace
+
+slots_overwritten::keys slots_overwritten::keys_of(const staff_info& record) {
+  keys k{};
+  for (const search_mode mode : every_mode) k[*mode_place(mode)] = record_key(mode, record);
+  return k;
+}
+
+void index_entered(staff_register& reg) { file_slot(reg, reg.count - 1); }
+
+void index_settle(staff_register& reg) {
+  for (std::size_t place = 0; place < reg.index.modes.size(); ++place) settle(reg, place);
+}
+
+void index_deleting(staff_register& reg, std::int32_t k) {
+  index_settle(reg);
+  const staff_info& r = reg.staffs[static_cast<std::size_t>(k)];
+  for (const search_mode mode : every_mode) {
+    key_index& ix = reg.index.modes[*mode_place(mode)];
+    const std::uint64_t leaving = entry_of(record_key(mode, r), k);
+    // One pass drops the entry and moves every later slot down; a key's slots keep their order.
+    std::size_t out = 0;
+    for (const std::uint64_t entry : held(ix)) {
+      if (entry == leaving) continue;
+      ix.entries[out++] = slot_of(entry) > k ? entry - 1 : entry;
+    }
+    ix.sorted = ix.size = static_cast<std::int32_t>(out);
+  }
+}
+
+void index_rebuild(staff_register& reg) {
+  for (key_index& ix : reg.index.modes) ix.sorted = ix.size = 0;
+  for (std::int32_t k = 0; k < reg.count; ++k) file_slot(reg, k);
+  index_settle(reg);
+}
+
+field_change::field_change(staff_register& reg, std::int32_t k, search_mode mode)
+    : reg_(reg), k_(k), mode_(mode) {
+  settle(reg_, *mode_place(mode_));
+  before_ = record_key(mode_, reg_.staffs[static_cast<std::size_t>(k_)]);
+}
+
+field_change::~field_change() {
+  const std::uint32_t after = record_key(mode_, reg_.staffs[static_cast<std::size_t>(k_)]);
+  if (after == before_) return;
+  key_index& ix = reg_.index.modes[*mode_place(mode_)];
+  const std::span<std::uint64_t> entries = held(ix);
+  // The slot's entry moves from where its old key sorts to where its new one does; the
+  // entries between shift by one place.
+  const auto old_place = std::lower_bound(entries.begin(), entries.end(), entry_of(before_, k_));
+  const std::uint64_t moved = entry_of(after, k_);
+  const auto new_place = std::lower_bound(entries.begin(), entries.end(), moved);
+  if (new_place > old_place) {
+    std::copy(old_place + 1, new_place, old_place);
+    *(new_place - 1) = moved;
+  } else {
+    std::copy_backward(new_place, old_place, old_place + 1);
+    *new_place = moved;
+  }
+}
+
+std::optional<key_entries> entries_for(const staff_register& reg, const query& q) {
+  const std::optional<std::size_t> place = mode_place(q.mode);
+  if (!place) return std::nullopt;
+  std::uint32_t key = static_cast<std::uint32_t>(q.number);
+  if (q.mode != search_mode::number) {
+    if (!q.text_fits) return std::nullopt;  // matches nothing
+    key = text_key(std::string_view(q.text.data(), q.text_size));
+  }
+  const key_index& ix = reg.index.modes[*place];
+  const auto sorted = std::span(ix.entries).first(static_cast<std::size_t>(ix.sorted));
+  const auto first = std::lower_bound(sorted.begin(), sorted.end(), entry_of(key, 0));
+  const auto end = std::upper_bound(first, sorted.end(), std::uint64_t{key} << 32 | slot_bits);
+  return key_entries{{first, end},
+                     std::span(ix.entries)
+                         .subspan(static_cast<std::size_t>(ix.sorted),
+                                  static_cast<std::size_t>(ix.size - ix.sorted)),
+                     key};
+}

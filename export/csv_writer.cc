@@ -1,0 +1,15 @@
+#include "csv_writer.h"
+
+csv_writer::csv_writer(console& out, bool gbk, bool guard, std::string_view first)
+    : out_(out), row_(gbk, guard), first_(first) {}
+
+void csv_writer::put_header(std::string_view csv_line) {
+  if (!first_.empty()) out_.put(first_);  // an empty view may hold no pointer to copy from
+  out_.put(row_.line(csv_line));
+}
+
+// A console that cannot write throws output_failed from its flush.
+bool csv_writer::finish() {
+  out_.flush();
+  return true;
+}

@@ -1,0 +1,134 @@
+#include "xlsx_writer.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include "number_text.h"
+#include "platform.h"
+
+namespace {
+
+// Column widths count characters of the default font, where a digit or a Latin letter takes
+// one and a Chinese character about two: the bytes of its GBK text. A little more leaves
+// room beside the text, and a sheet takes no column wider than 255.
+constexpr double width_margin = 2;
+constexpr double widest = 255;
+
+// The library tells what went wrong on standard error, in its own words and naming the
+// temporary file; the program says it in its own, naming the file asked for.
+lxw_workbook* new_workbook(const std::string& path) {
+  const platform::standard_error_muted quiet;
+  return workbook_new(path.c_str());
+}
+
+}  // namespace
+
+// The wage format shows what the listing and the CSV show. The library keeps a table of the
+// workbook in memory (and in temporary files) and writes it all when it is closed.
+xlsx_writer::xlsx_writer(const std::string& path, std::string_view sheet_name)
+    : book_(path.empty() ? nullptr : new_workbook(path)) {
+  if (book_ == nullptr) {
+    failed_ = true;
+    return;
+  }
+  const char* const name = utf8_from_gbk_text(sheet_name);
+  sheet_ = workbook_add_worksheet(book_, name);
+  bold_ = workbook_add_format(book_);
+  wage_ = workbook_add_format(book_);
+  if (sheet_ == nullptr || bold_ == nullptr || wage_ == nullptr) {
+    failed_ = true;
+    return;
+  }
+  format_set_bold(bold_);
+  format_set_num_format(wage_, "0.000000");
+  worksheet_freeze_panes(sheet_, 1, 0);
+}
+
+xlsx_writer::~xlsx_writer() {
+  if (book_ != nullptr) lxw_workbook_free(book_);
+}
+
+const char* xlsx_writer::utf8_from_gbk_text(std::string_view gbk) {
+  const utf8_from_gbk::converted c = utf8_.convert(gbk.substr(0, max_text), text_.data());
+  bad_bytes_ += c.bad;
+  *c.end = '\0';
+  return text_.data();
+}
+
+void xlsx_writer::fit(std::size_t column, std::size_t width) {
+  widths_[column] = std::max(widths_[column], width);
+}
+
+void xlsx_writer::put_header(std::string_view csv_line) {
+  if (failed_) return;
+  if (csv_line.ends_with("\r\n")) csv_line.remove_suffix(2);
+  for (std::size_t column = 0; column < columns && !csv_line.empty(); ++column) {
+    const std::size_t comma = std::min(csv_line.find(','), csv_line.size());
+    const std::string_view name = csv_line.substr(0, comma);
+    csv_line.remove_prefix(std::min(comma + 1, csv_line.size()));
+    failed_ |= worksheet_write_string(sheet_, 0, static_cast<lxw_col_t>(column),
+                                      utf8_from_gbk_text(name), bold_) != LXW_NO_ERROR;
+    fit(column, name.size());
+  }
+  row_ = 1;
+}
+
+// An empty text leaves its cell empty: a text cell holds one character at least.
+void xlsx_writer::put_text(std::size_t column, std::string_view gbk) {
+  failed_ |= worksheet_write_string(sheet_, row_, static_cast<lxw_col_t>(column),
+                                    utf8_from_gbk_text(gbk), nullptr) != LXW_NO_ERROR;
+  fit(column, gbk.size());
+}
+
+void xlsx_writer::put_number(std::size_t column, double value, std::size_t width,
+                             lxw_format* format) {
+  failed_ |= worksheet_write_number(sheet_, row_, static_cast<lxw_col_t>(column), value, format) !=
+             LXW_NO_ERROR;
+  fit(column, width);
+}
+
+// The wage is the value of its six-decimal text, which the listing and the CSV show: the cell
+// holds what they show, not digits past them.
+void xlsx_writer::put(const staff_info& r) {
+  if (failed_) return;
+  if (row_ >= max_rows) {
+    ++left_out_;
+    return;
+  }
+  const number_text number = int_text(r.number), age = int_text(r.age), phone = int_text(r.phone);
+  const number_text wage = fixed6_text(r.wage);
+  double shown = 0;
+  std::from_chars(wage.chars.data(), wage.chars.data() + wage.size, shown);
+  put_number(0, r.number, number.size, nullptr);
+  put_text(1, field_text(r.name));
+  put_text(2, field_text(r.sex));
+  put_number(3, r.age, age.size, nullptr);
+  put_text(4, field_text(r.education));
+  put_number(5, shown, wage.size, wage_);
+  put_text(6, field_text(r.address));
+  put_number(7, r.phone, phone.size, nullptr);
+  ++row_;
+}
+
+bool xlsx_writer::finish() {
+  if (book_ == nullptr) return false;
+  if (!failed_) {
+    for (std::size_t column = 0; column < columns; ++column) {
+      const double width = std::min(static_cast<double>(widths_[column]) + width_margin, widest);
+      failed_ |=
+          worksheet_set_column(sheet_, static_cast<lxw_col_t>(column),
+                               static_cast<lxw_col_t>(column), width, nullptr) != LXW_NO_ERROR;
+    }
+  }
+  // Closing writes the file and frees the workbook, whether it succeeds or not.
+  lxw_workbook* const book = book_;
+  book_ = nullptr;
+  if (failed_) {
+    lxw_workbook_free(book);
+    return false;
+  }
+  const platform::standard_error_muted quiet;
+  return workbook_close(book) == LXW_NO_ERROR;
+}
