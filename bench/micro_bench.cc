@@ -446,7 +446,11 @@ void GainSearchIndex(benchmark::State& state) {
   std::vector<query> queries;
   for (std::int32_t n = 0; n < 100; ++n) {
     query q{search_mode::name, 0, {}, true, 0};
-    const std::string name = "N" + std::to_string(n * 97 + (n % 7 == 0 ? 9000 : 0));
+    // Spelt into a buffer: GCC 12 at -O2 warns falsely on "N" + std::to_string(...).
+    char spelt[16] = {'N'};
+    const auto end =
+        std::to_chars(spelt + 1, spelt + sizeof spelt, n * 97 + (n % 7 == 0 ? 9000 : 0));
+    const std::string_view name(spelt, static_cast<std::size_t>(end.ptr - spelt));
     set_field(q.text, name);
     q.text_size = name.size();
     queries.push_back(q);

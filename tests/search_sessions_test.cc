@@ -131,7 +131,7 @@ class session_maker {
         slots.push_back(k);
       }
     }
-    if (edition_ == edition::v2 && slots.size() > 1) slots.resize(1);
+    if (edition_ == edition::v2 && slots.size() > 1) slots.erase(slots.begin() + 1, slots.end());
     return slots;
   }
 
