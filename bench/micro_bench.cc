@@ -446,13 +446,12 @@ void GainSearchIndex(benchmark::State& state) {
   std::vector<query> queries;
   for (std::int32_t n = 0; n < 100; ++n) {
     query q{search_mode::name, 0, {}, true, 0};
-    // Spelt into a buffer: GCC 12 at -O2 warns falsely on "N" + std::to_string(...).
-    char spelt[16] = {'N'};
-    const auto end =
-        std::to_chars(spelt + 1, spelt + sizeof spelt, n * 97 + (n % 7 == 0 ? 9000 : 0));
-    const std::string_view name(spelt, static_cast<std::size_t>(end.ptr - spelt));
-    set_field(q.text, name);
-    q.text_size = name.size();
+    std::array<char, 16> name{'N'};
+    const std::int32_t suffix = n * 97 + (n % 7 == 0 ? 9000 : 0);  // from N9000 up: no record
+    const char* end = std::to_chars(name.data() + 1, name.data() + name.size(), suffix).ptr;
+    const std::string_view text(name.data(), static_cast<std::size_t>(end - name.data()));
+    set_field(q.text, text);
+    q.text_size = text.size();
     queries.push_back(q);
   }
   for (const query& q : queries) {

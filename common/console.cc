@@ -64,7 +64,7 @@ console::console(int in_fd, int out_fd, terminal_session& terminal)
 
 // A lead byte still held has lost its trail: it is shown as what it is, no character.
 console::~console() {
-  if (!out_lead_.empty()) {
+  if (!out_lead_.empty() && !signals::hung_up()) {
     out_utf8_bytes_.clear();
     platform::gbk_to_utf8(out_lead_, out_utf8_bytes_);
     platform::write_all(out_fd_, out_utf8_bytes_);
@@ -112,7 +112,7 @@ void console::wait_bounded() {
 void console::show_during_edit() {
   if (out_len_ == 0) return;
   std::string screen;
-  if (!row_.empty() || !editor_->line().empty()) echo("\r\n");
+  if (!row_.empty() || !editor_->line().empty()) echo("\n");  // draw returns the carriage
   flush();
   editor_->draw(screen);
   echo(screen);
@@ -139,7 +139,7 @@ bool console::fill_from_terminal() {
     }
     const terminal_session::keys_read got =
         terminal.read_keys(keys_, watcher_ ? watcher_->wait_bound_ms() : -1);
-    if (got.timed_out) {
+    if (got.timed_out && watcher_) {  // only a watcher bounds the wait
       watcher_->before_waiting();
       show_during_edit();
       continue;

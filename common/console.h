@@ -50,7 +50,7 @@ class wait_watcher {
   virtual void before_waiting() = 0;
   virtual void before_reading() {}
   virtual void before_writing() {}
-    virtual int wait_bound_ms() { return -1; }
+  virtual int wait_bound_ms() { return -1; }
 };
 
 class terminal_session;

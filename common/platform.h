@@ -41,6 +41,12 @@ bool wait_for_input(int fd, int ms);
 // True when the descriptor is a terminal (on Windows, the console).
 bool is_terminal(int fd);
 
+// On Windows, when standard input and output are the console: shows the question there and
+// returns the first byte of the line typed in answer that is not a space (a line end when it
+// is empty). Nothing when no answer came (the console's input ended), and nothing on every
+// other stream and system: there the program's end asks nobody.
+std::optional<char> answer_on_console(std::string_view question);
+
 // A monotonic clock in milliseconds.
 std::int64_t milliseconds_now();
 

@@ -130,15 +130,21 @@ std::ptrdiff_t read_some(int fd, std::span<char> into) {
   }
 }
 
-// poll rather than a blocking read, so that the read itself never waits longer than asked;
-// an interrupted poll returns, and the caller sees what the signal did.
+// poll rather than a blocking read, so that the read itself never waits longer than asked.
+// A poll that another signal interrupts (a stop and a continue, say) counts as the time
+// passing, so that the caller's bound holds on; an error shows in the read that follows.
 bool wait_for_input(int fd, int ms) {
   if (signals::ending_caught() != 0) return true;
   pollfd readable{fd, POLLIN, 0};
-  return ::poll(&readable, 1, ms) != 0;
+  const int ready = ::poll(&readable, 1, ms);
+  if (ready < 0 && errno == EINTR) return signals::ending_caught() != 0;
+  return ready != 0;
 }
 
 bool is_terminal(int fd) { return ::isatty(fd) != 0; }
+
+// A terminal that closes keeps no window to hide what the end says: nobody is asked.
+std::optional<char> answer_on_console(std::string_view) { return std::nullopt; }
 
 bool would_wait(int fd) {
   pollfd readable{fd, POLLIN, 0};

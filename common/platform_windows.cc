@@ -157,69 +157,6 @@ bool no_locks_here(DWORD error) {
          error == ERROR_CALL_NOT_IMPLEMENTED;
 }
 
-// The wait stays ours to bound: tries without blocking, the pause between them growing from
-// a millisecond, so a lock taken for one run costs its waiter little. Exclusive for appends,
-// shared for readers, who then never see an append half done.
-lock_state take_lock(HANDLE h, DWORD flags, int wait_ms) {
-  const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(wait_ms);
-  const LONG caught_before = closing_caught;
-  DWORD pause_ms = 1;
-  for (;;) {
-    OVERLAPPED at = lock_place();
-    if (::LockFileEx(h, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return lock_state::held;
-    const DWORD error = ::GetLastError();
-    if (no_locks_here(error)) return lock_state::unsupported;
-    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return lock_state::failed;
-    const ULONGLONG now = ::GetTickCount64();
-    if (now >= deadline || closing_caught != caught_before) return lock_state::busy;
-    ::InterlockedExchange(&record_waits, 1);  // from the first wait on, a Ctrl-C is noted
-    ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(pause_ms, deadline - now)));
-    pause_ms = std::min<DWORD>(pause_ms * 2, flags == 0 ? 1 : 50);  // readers keep trying
-  }
-}
-
-void unlock(HANDLE h) {
-  OVERLAPPED at = lock_place();
-  ::UnlockFileEx(h, 0, 1, 0, &at);
-}
-
-std::optional<LONGLONG> size_of(HANDLE h) {
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(h, &size)) return std::nullopt;
-  return size.QuadPart;
-}
-
-bool cut_to(HANDLE h, LONGLONG size) {
-  FILE_END_OF_FILE_INFO end{};
-  end.EndOfFile.QuadPart = size;
-  return ::SetFileInformationByHandle(h, FileEndOfFileInfo, &end, sizeof end) != 0;
-}
-
-// One write at the end of the file (an offset of all ones means the end, wherever it is
-// now); a short or failed one is cut back to the size noted before it. Under the lock
-// nobody else can have appended since; without it, the cut is made only when the file
-// still ends where our part ends, so it never takes another program's bytes. A cut that
-// fails leaves the part behind: broken, and where it is.
-file::append_result write_or_cut_back(HANDLE h, std::string_view bytes, bool locked,
-                                      LONGLONG& whole, LONGLONG& part) {
-  const std::optional<LONGLONG> before = size_of(h);
-  if (!before) return file::append_result::failed;
-  OVERLAPPED at_end{};
-  at_end.Offset = 0xFFFFFFFF;
-  at_end.OffsetHigh = 0xFFFFFFFF;
-  DWORD wrote = 0;
-  if (::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, &at_end) &&
-      wrote == bytes.size())
-    return file::append_result::written;
-  const std::optional<LONGLONG> after = size_of(h);
-  if (after && *after == *before) return file::append_result::failed;
-  if (after && !locked && *after != *before + wrote) return file::append_result::failed;
-  if (after && cut_to(h, *before)) return file::append_result::failed;
-  whole = *before;
-  part = after ? *after - *before : wrote;
-  return file::append_result::broken;
-}
-
 // File names are GBK, as the program's texts and its command line (arguments()) are, on a
 // system of any code page: they go to the system in their wide form.
 std::wstring wide_name(const char* gbk) {
@@ -341,6 +278,19 @@ bool wait_for_input(int fd, int ms) {
 }
 
 bool is_terminal(int fd) { return is_console(handle_of(fd)); }
+
+// The console hands over whole lines; a line that starts with Ctrl-Z ends its input.
+std::optional<char> answer_on_console(std::string_view question) {
+  HANDLE in = handle_of(0);
+  if (!is_console(in) || !is_console(handle_of(1)) || !write_all(1, question)) return std::nullopt;
+  std::array<char, 256> line{};
+  const std::ptrdiff_t n = read_typed(in, line);
+  if (n <= 0) return std::nullopt;
+  for (std::ptrdiff_t i = 0; i < n; ++i)
+    if (line[static_cast<std::size_t>(i)] != ' ' && line[static_cast<std::size_t>(i)] != '\t')
+      return line[static_cast<std::size_t>(i)];
+  return '\n';
+}
 
 bool would_wait(int fd) {
   HANDLE h = handle_of(fd);

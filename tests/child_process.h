@@ -32,6 +32,7 @@ struct child_options {
   bool in_non_blocking = false;                // a stdin pipe left O_NONBLOCK, both ends
   bool own_group = false;                      // see launch_options
   std::vector<std::string> environment = {};   // see launch_options
+  std::vector<std::string> args = {};          // the command line after the program's name
 };
 
 class child_process {
@@ -42,6 +43,7 @@ class child_process {
     // A test that writes to a program that has gone must see the error, not die of it.
     ::signal(SIGPIPE, SIG_IGN);
     launch_options l{.dir = dir,
+                     .args = o.args,
                      .own_group = o.own_group,
                      .file_size_limit = o.file_size_limit,
                      .environment = o.environment};

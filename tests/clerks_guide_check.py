@@ -13,10 +13,15 @@
       the other system.
   clerks_guide_check.py markdown SOURCE_DIR linux FILE
       FILE is the guide's Linux part as Markdown, without the notes for its keepers.
+  clerks_guide_check.py messages SOURCE_DIR
+      Every message of the three editions (each msg_ text of the texts headers of common/ and
+      v1/ to v3/) is quoted in the Chinese guide as the programs show it: a line of it may be
+      broken across the guide's lines, nothing else may differ.
 
 Every failure is one line on standard error, and the status is 1.
 """
 
+import glob
 import os
 import re
 import sys
@@ -155,9 +160,32 @@ def check_markdown(source, system, path):
         fail("%s: is not the %s part of %s without its notes" % (path, system, GUIDE))
 
 
+# A text of a texts header: its name and its C++ string literals, one after the other.
+TEXT = re.compile(r'inline constexpr std::string_view (msg_\w+)\s*=\s*((?:\s*"(?:[^"\\]|\\.)*")+)')
+
+
+def check_messages(source):
+    quoted = re.sub(r"\s+", "", NOTE.sub("", read(os.path.join(source, GUIDE))))
+    headers = sorted(glob.glob(os.path.join(source, "common", "**", "*_texts.h"), recursive=True) +
+                     glob.glob(os.path.join(source, "v[123]", "*_texts.h")))
+    count = 0
+    for header in headers:
+        for name, literals in TEXT.findall(read(header)):
+            text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', literals))
+            for line in text.replace("\\n", "\n").split("\n"):
+                count += 1
+                if line.strip() and re.sub(r"\s+", "", line) not in quoted:
+                    fail("%s: %s is not quoted in %s: %s" %
+                         (os.path.relpath(header, source), name, GUIDE, line))
+    if count < 10:
+        fail("found only %d messages in %s" % (count, headers))
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "sections":
         check_sections(argv[2])
+    elif len(argv) == 3 and argv[1] == "messages":
+        check_messages(argv[2])
     elif len(argv) == 5 and argv[1] in ("text", "markdown") and argv[3] in SYSTEMS:
         (check_text if argv[1] == "text" else check_markdown)(argv[2], argv[3], argv[4])
     else:

@@ -288,6 +288,8 @@ class FileSizeLimit : public testing::TestWithParam<edition_row> {};
 // after it wait behind it, in order), the file holds the records that fitted and nothing of
 // the one that met the limit, and those that never got in are named at the end, status 1.
 TEST_P(FileSizeLimit, IsToldAndEveryRecordStaysHeld) {
+  if (!short_waits)
+    GTEST_SKIP() << "the record never reaches the file, and the end would wait a minute for it";
   const edition_row& c = GetParam();
   work_dir dir;
   std::string input = "1\n10\n", fitted;

@@ -1,12 +1,16 @@
 // What the two filing editions do alike around the data file: a record the file will not
-// take stays held, and a full register ends the entry. Each case runs with both editions.
+// take stays held, a full register ends the entry, and a file that ends inside a line is
+// never glued onto. Each case runs with both editions.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "editions.h"
 #include "harness.h"
+#include "typed_record.h"
 
 namespace {
 
@@ -24,6 +28,8 @@ TEST_P(Filing, FailedWriteIsToldAndTheRecordStaysHeld) {
   if (windows_programs)
     GTEST_SKIP() << "Windows has no device that refuses writes, and a link to one is refused as "
                     "a device; the file size limit fails the write instead (FileSizeLimit)";
+  if (!short_waits)
+    GTEST_SKIP() << "the record never reaches the file, and the end would wait a minute for it";
   const edition_row& e = GetParam();
   const run_result r = run(e.program, gbk("1\n1\n" + v3::zhang.typed + e.stop + "\n2\n0\n"),
                            {.setup =
@@ -63,6 +69,84 @@ TEST_P(Filing, FullRegisterEndsTheEntryAfterSlot8999) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, Filing, testing::ValuesIn(filing_editions()),
+                         [](const auto& p) { return p.param.name; });
+
+// ---- A data file that ends inside a line ----
+
+// What the file held before: whether it ends inside a line, and its bytes.
+struct file_end {
+  std::string name;
+  std::string before;
+  bool inside_a_line;
+};
+
+struct file_end_case {
+  std::string name;
+  edition_row ed;
+  file_end end;
+};
+
+void PrintTo(const file_end_case& c, std::ostream* os) { *os << c.name; }
+
+std::vector<file_end_case> file_end_cases() {
+  const std::string line =
+      "               1             Old         F        50                            BA       "
+      "1.000000                          Road              1\n";
+  const file_end ends[] = {
+      {"WholeLines", line, false},
+      {"Empty", "", false},
+      {"TornLine", line + "               2             Ol", true},
+      {"NulBytes", line + std::string(40, '\0'), true},
+      {"SecondEditionText", "7LiM30BA2.500000Road188", true},
+      {"CarriageReturn", line + "x\r", true},
+  };
+  std::vector<file_end_case> cases;
+  for (const edition_row& e : filing_editions())
+    for (const file_end& f : ends) cases.push_back({e.name + f.name, e, f});
+  return cases;
+}
+
+class FileEnd : public testing::TestWithParam<file_end_case> {};
+
+// Two records in two batches. A file of lines that ended inside one gets one line end before
+// the first record, in the same write, the bytes before it as they were, and the clerk is told
+// once; the export then reads both records back. A file that ends a line, and the second edition's
+// run-together records whatever the file ends in, are appended to as ever, without a word.
+TEST_P(FileEnd, TheFirstRecordStartsALineOfItsOwn) {
+  const file_end_case& c = GetParam();
+  const edition_row& e = c.ed;
+  const record first = nth_record(7, 1), second = nth_record(7, 2);
+  const std::string input =
+      "1\n1\n" + first.typed() + e.stop + "\n1\n1\n" + second.typed() + e.stop + "\n0\n";
+  const run_result r = run(e.program, gbk(input), {.file_before = c.end.before});
+  EXPECT_FALSE(r.hung);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
+  const bool line_end_first = e.lines && c.end.inside_a_line;
+  ASSERT_TRUE(r.file.has_value());
+  EXPECT_EQ(*r.file, c.end.before + (line_end_first ? "\n" : "") + first.filed(e.lines) +
+                         second.filed(e.lines));
+  const std::string screen = readable(r.screen);
+  std::size_t told = 0;
+  for (auto at = screen.find(told_line_started); at != std::string::npos;
+       at = screen.find(told_line_started, at + 1))
+    ++told;
+  EXPECT_EQ(told, line_end_first ? 1u : 0u) << screen;
+  if (line_end_first) {
+    const std::string before_question = told_line_started + e.ask_go_on;
+    EXPECT_NE(screen.find(before_question), std::string::npos) << "not told at the first record";
+  }
+  if (e.lines) {  // the export reads the file line by line: each record is a row of its own
+    const run_result exported = run(STAFF_EXPORT, "", {.file_before = *r.file});
+    for (const record& rec : {first, second}) {
+      const std::string row = std::to_string(rec.number) + "," + rec.name + ",M,30,BA,2.500000," +
+                              rec.address + "," + std::to_string(rec.phone) + "\r\n";
+      EXPECT_NE(exported.screen.find(row), std::string::npos) << readable(exported.screen);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Filing, FileEnd, testing::ValuesIn(file_end_cases()),
                          [](const auto& p) { return p.param.name; });
 
 }  // namespace

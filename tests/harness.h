@@ -23,6 +23,9 @@ inline constexpr bool windows_programs = STAFF_TEST_WINDOWS_PROGRAMS != 0;
 // only takes longer.
 inline const std::string short_lock_wait = "STAFF_TEST_LOCK_WAIT_MS=20";
 inline const std::string short_end_wait = "STAFF_TEST_END_WAIT_MS=20";
+// Whether the programs under test take those settings: a test that would otherwise see the
+// end's minute pass before what it waits for is skipped when they do not.
+inline constexpr bool short_waits = STAFF_TEST_SHORT_WAITS != 0;
 
 // A file's bytes, empty when it cannot be read; and a file made to hold exactly these bytes.
 std::string slurp(const std::filesystem::path& p);

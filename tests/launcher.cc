@@ -85,7 +85,11 @@ void become_job() {
   if (::chdir(dir) != 0) _exit(126);
   // Ignoring SIGPIPE is the program's own business: do not hand it the test's.
   ::signal(SIGPIPE, SIG_DFL);
-  const rlimit limit{o.file_size_limit.value_or(0), o.file_size_limit.value_or(0)};
+  // The soft limit only, which is the one a write meets: a test may raise it again from
+  // outside (prlimit), as room made on a disk.
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = o.file_size_limit.value_or(0);
   if (o.file_size_limit && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
   if (as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
     _exit(126);

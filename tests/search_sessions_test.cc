@@ -129,9 +129,9 @@ class session_maker {
       const model_record& r = held_[k];
       if (mode == 1 ? r.education == text : mode == 2 ? r.number == number : r.name == text) {
         slots.push_back(k);
+        if (edition_ == edition::v2) break;
       }
     }
-    if (edition_ == edition::v2 && slots.size() > 1) slots.erase(slots.begin() + 1, slots.end());
     return slots;
   }
 

@@ -10,7 +10,9 @@
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -36,6 +39,7 @@
 #include "file_lock.h"
 #include "harness.h"
 #include "launcher.h"
+#include "pty_screen.h"
 #include "typed_record.h"
 
 namespace fs = std::filesystem;
@@ -128,6 +132,8 @@ class GrowsNoFurther : public testing::TestWithParam<wall_case> {};
 TEST_P(GrowsNoFurther, KeepsWholeRecordsAndALaterRunAppendsCleanly) {
   const wall_case& c = GetParam();
   if (c.full_disk && ::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  if (!short_waits)
+    GTEST_SKIP() << "the record never reaches the file, and the end would wait a minute for it";
   work_dir dir;
   const fs::path at = dir / "disk";
   std::optional<small_disk> disk;
@@ -339,6 +345,344 @@ TEST(WholeRecords, AListingThatCannotOpenTheFileStillNamesTheRecordThatWaits) {
 
 INSTANTIATE_TEST_SUITE_P(WholeRecords, LockedByAnother, testing::ValuesIn(filing_editions()),
                          [](const auto& p) { return p.param.name; });
+
+// ---- A spreadsheet holds the file (Windows) ----
+
+const std::string told_in_use =
+    "数据文件 tarvik.txt 正被另一个程序打开（例如电子表格）：请在那个程序中关闭它。这条记录先留在内存中，"
+    "等文件可以写入后自动写入。\n";
+
+// tarvik.txt held open by another program as a spreadsheet holds it (for reading, shared for
+// reading only), until let go.
+class share_holder {
+ public:
+  explicit share_holder(const fs::path& dir)
+      : p_(STAFF_SHARE_HOLDER, dir, {.args = {"tarvik.txt"}}) {
+    held_ = p_.shows("H\n");
+  }
+  bool held() const { return held_; }
+  void release() {
+    p_.close_input();
+    p_.wait();
+  }
+
+ private:
+  child_process p_;
+  bool held_ = false;
+};
+
+class InUseByAnother : public testing::TestWithParam<edition_row> {};
+
+// Two records typed while a spreadsheet holds the file: the clerk is told once that another
+// program has it open, entry goes on, the records wait in memory (the full edition's
+// listing still reads the file meanwhile), and once the spreadsheet lets go they are filed,
+// in order, at the latest at the end: status 0.
+TEST_P(InUseByAnother, RecordsWaitAndAreFiledOnceItLetsGo) {
+  if (!windows_programs) GTEST_SKIP() << "share modes are Windows's: POSIX files have none";
+  const edition_row& e = GetParam();
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record first = nth_record(6, 10), second = nth_record(6, 11);
+  share_holder holder(dir.path());
+  ASSERT_TRUE(holder.held());
+  child_process p(e.program, dir.path(), {.errors_piped = true, .environment = {short_lock_wait}});
+  ASSERT_TRUE(p.type(gbk("1\n2\n" + first.typed() + second.typed())));
+  ASSERT_TRUE(p.shows(gbk(told_in_use)));
+  ASSERT_TRUE(p.shows(gbk(e.ask_go_on)));
+  ASSERT_TRUE(p.type(e.stop + "\n" + (e.lines ? "5\n" : "")));
+  if (e.lines) {
+    ASSERT_TRUE(p.shows(gbk("1               Old "))) << "the listing did not read";
+  }
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line);
+  holder.release();
+  ASSERT_TRUE(p.type("0\n"));
+  p.close_input();
+  const std::string screen = readable(p.screen_to_end());
+  EXPECT_EQ(p.wait().status, 0);
+  EXPECT_EQ(count(screen, told_in_use), 1u) << screen;
+  EXPECT_EQ(count(screen, "Cannot open file"), 0u) << screen;
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + first.filed(e.lines) + second.filed(e.lines));
+}
+
+// Never let go: the end waits its bound, then names both records, status 1.
+TEST_P(InUseByAnother, NeverLetGoTheRecordsAreNamedAtTheEnd) {
+  if (!windows_programs) GTEST_SKIP() << "share modes are Windows's: POSIX files have none";
+  if (!short_waits) GTEST_SKIP() << "the programs were built without the tests' short waits";
+  const edition_row& e = GetParam();
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const std::vector<record> records = {nth_record(6, 12), nth_record(6, 13)};
+  spill(dir / "input", gbk(entry_input(e, records)));
+  share_holder holder(dir.path());
+  ASSERT_TRUE(holder.held());
+  child_process p(e.program, dir.path(),
+                  {.in = stream::file,
+                   .in_file = dir / "input",
+                   .errors_piped = true,
+                   .environment = {short_lock_wait, short_end_wait}});
+  const std::string screen = readable(p.screen_to_end());
+  EXPECT_EQ(p.wait().status, 1);
+  EXPECT_EQ(count(screen, told_in_use), 1u) << screen;
+  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end + told_unfiled + " 1060012 1060013\n");
+  holder.release();
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRecords, InUseByAnother, testing::ValuesIn(filing_editions()),
+                         [](const auto& p) { return p.param.name; });
+
+// ---- Records that wait while the clerk is away ----
+
+// The full edition at a pseudo-terminal in the C locale (GBK passes as it is), the terminal
+// its controlling one, standard error the terminal too or a pipe. A Windows program's
+// console under Wine is drawn in UTF-8 and reads the Enter key's CR itself from a raw
+// terminal, as the terminal tests (pty_test.cc) have it.
+class at_terminal {
+ public:
+  at_terminal(const fs::path& dir, bool errors_on_terminal, std::vector<std::string> environment) {
+    int slave = -1;
+    termios raw{};
+    ::cfmakeraw(&raw);
+    if (::openpty(&master_, &slave, nullptr, windows_programs ? &raw : nullptr, nullptr) != 0)
+      return;
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    if (!errors_on_terminal && ::pipe2(errors_, O_CLOEXEC) != 0) return;
+    program_.emplace(
+        full.program,
+        launch_options{.dir = dir,
+                       .streams = {slave, slave, errors_on_terminal ? slave : errors_[1]},
+                       .controlling_terminal = true,
+                       .locale = "C",
+                       .environment = std::move(environment)});
+    ::close(slave);
+    if (errors_[1] >= 0) ::close(errors_[1]);
+  }
+  ~at_terminal() {
+    program_.reset();
+    for (const int fd : {master_, errors_[0]})
+      if (fd >= 0) ::close(fd);
+  }
+  at_terminal(const at_terminal&) = delete;
+  at_terminal& operator=(const at_terminal&) = delete;
+
+  bool started() const { return program_.has_value(); }
+  // The terminal shows each line end as CR LF.
+  bool shows(const std::string& utf8) {
+    if (windows_programs) return screen_.shows(master_, utf8);
+    std::string wanted;
+    for (const char c : gbk(utf8)) wanted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return screen_.shows(master_, wanted);
+  }
+  bool type(const std::string& utf8) {
+    std::string bytes = windows_programs ? utf8 : gbk(utf8);
+    if (windows_programs) std::replace(bytes.begin(), bytes.end(), '\n', '\r');
+    return ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
+  process& program() { return *program_; }
+  const std::string& screen() const { return screen_.bytes(); }
+  // What the terminal shows after what was seen so far, once the program has ended and
+  // nothing more can come.
+  std::string rest_of_screen() {
+    std::string rest;
+    char buf[4096];
+    pollfd p{master_, POLLIN, 0};
+    while (::poll(&p, 1, 0) > 0) {
+      const ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      rest.append(buf, static_cast<std::size_t>(n));
+    }
+    return rest;
+  }
+  std::string errors() {
+    std::string all;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(errors_[0], buf, sizeof buf)) > 0)
+      all.append(buf, static_cast<std::size_t>(n));
+    return all;
+  }
+
+ private:
+  int master_ = -1;
+  int errors_[2] = {-1, -1};
+  std::optional<process> program_;
+  pty_screen screen_;
+};
+
+// No signal waits for the process: every one sent has been taken (its handler ran).
+bool none_pending(pid_t pid) {
+  const std::string status = slurp("/proc/" + std::to_string(pid) + "/status");
+  for (const char* field : {"\nSigPnd:\t", "\nShdPnd:\t"}) {
+    const std::size_t at = status.find(field);
+    if (at == std::string::npos) return false;
+    const std::string mask = status.substr(at + std::strlen(field), 16);
+    if (mask.find_first_not_of('0') != std::string::npos) return false;
+  }
+  return true;
+}
+
+// A clerk at a terminal types a record while another program holds the file, then a key of
+// the next answer, and walks away: once the file is free the record is filed and synced
+// while the program waits for the key's line, the clerk is told on a row of its own, and the
+// line is drawn again below it as it was left.
+TEST(WholeRecords, AtATerminalWaitingRecordsAreFiledWhileTheClerkIsIdle) {
+  if (windows_programs)
+    GTEST_SKIP() << "the console of a Windows program under Wine draws its own rows";
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record r = nth_record(6, 5);
+  file_lock lock(dir / "tarvik.txt");
+  ASSERT_TRUE(lock.held());
+  at_terminal t(dir.path(), true, {short_lock_wait});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.shows("退出请按：0"));
+  ASSERT_TRUE(t.type("1\n1\n" + r.typed()));
+  ASSERT_TRUE(t.shows(told_busy));
+  ASSERT_TRUE(t.shows(full.ask_go_on));
+  ASSERT_TRUE(t.type("x"));
+  ASSERT_TRUE(t.shows("x"));
+  lock.release();
+  ASSERT_TRUE(t.shows("\n" + told_waiting_filed + "\rx")) << readable(t.screen());
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + r.line());
+  ASSERT_TRUE(t.type("\n0\n"));
+  EXPECT_EQ(t.program().wait().status, 0);
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + r.line());
+}
+
+// A record waits for the file when the clerk's window closes: the shell's hang-up comes
+// twice, then a logout's terminate. None of them cuts the end's wait short, so the record
+// is filed once the other program lets go; nothing more reaches the terminal after the
+// hang-up (the end's messages included, standard error being that terminal), and the
+// program then ends by the signal it deferred last.
+TEST(WholeRecords, AClosedWindowLetsTheEndWaitRunAndWritesNothingMoreThere) {
+  if (windows_programs)
+    GTEST_SKIP() << "Windows has no hang-up signal; a closed console ends the process";
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record r = nth_record(6, 6);
+  file_lock lock(dir / "tarvik.txt");
+  ASSERT_TRUE(lock.held());
+  at_terminal t(dir.path(), true, {short_lock_wait});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.shows("退出请按：0"));
+  ASSERT_TRUE(t.type("1\n1\n" + r.typed()));
+  ASSERT_TRUE(t.shows(told_busy));
+  ASSERT_TRUE(t.shows(full.ask_go_on));
+  for (const int sig : {SIGHUP, SIGHUP, SIGTERM}) {
+    t.program().kill(sig);
+    ASSERT_TRUE(eventually([&] { return none_pending(t.program().pid()); }));
+  }
+  lock.release();
+  EXPECT_EQ(t.program().wait().status, 128 + SIGTERM);
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + r.line());
+  EXPECT_EQ(readable(t.rest_of_screen()), "");
+}
+
+// The same with standard error a log: what never reached the file is still named there and
+// in the status, after the end's wait has run its whole bound through the hang-up.
+TEST(WholeRecords, AfterAHangUpTheUnfiledAreStillNamedOnStandardError) {
+  if (windows_programs)
+    GTEST_SKIP() << "Windows has no hang-up signal; a closed console ends the process";
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record r = nth_record(6, 7);
+  file_lock lock(dir / "tarvik.txt");
+  ASSERT_TRUE(lock.held());
+  at_terminal t(dir.path(), false, {short_lock_wait, short_end_wait});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.shows("退出请按：0"));
+  ASSERT_TRUE(t.type("1\n1\n" + r.typed()));
+  ASSERT_TRUE(t.shows(told_busy));
+  ASSERT_TRUE(t.shows(full.ask_go_on));
+  t.program().kill(SIGHUP);
+  // The end's wait is shortened through the environment only in the test build; the lock is
+  // never let go, so the wait runs to its bound.
+  EXPECT_EQ(t.program().wait().status, 1);
+  EXPECT_EQ(readable(t.rest_of_screen()), "");
+  EXPECT_EQ(readable(t.errors()), told_waits_at_end + told_unfiled + " 1060007\n");
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line);
+}
+
+// The same on a Windows console, which edits its lines itself: the record is filed while
+// the console waits for the next line, and the clerk told without typing a key.
+TEST(WholeRecords, OnAConsoleWaitingRecordsAreFiledWhileTheClerkIsIdle) {
+  if (!windows_programs) GTEST_SKIP() << "a Windows console only (the terminal's case is above)";
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record r = nth_record(6, 15);
+  file_lock lock(dir / "tarvik.txt");
+  ASSERT_TRUE(lock.held());
+  at_terminal t(dir.path(), true, {short_lock_wait});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.shows("退出请按：0"));
+  ASSERT_TRUE(t.type("1\n1\n" + r.typed()));
+  ASSERT_TRUE(t.shows("等文件空出后自动写入")) << t.screen();
+  ASSERT_TRUE(t.shows("结束请按：o")) << t.screen();
+  lock.release();
+  ASSERT_TRUE(t.shows("等待中的记录已全部写入数据文件 tarvik.txt。")) << t.screen();
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + r.line());
+  ASSERT_TRUE(t.type("o\n0\n"));
+  EXPECT_EQ(t.program().wait().status, 0);
+}
+
+// On a Windows console, a record still waiting when the end's wait has passed (the file open
+// in a spreadsheet) has the clerk asked whether to wait again: 1 waits again and asks again,
+// and once the spreadsheet lets go the record is filed and the program ends with status 0.
+// Answered 2, the record is named and the status is 1.
+TEST(WholeRecords, OnAConsoleTheEndAsksWhetherToKeepWaiting) {
+  if (!windows_programs)
+    GTEST_SKIP() << "a Windows console only: at a POSIX terminal and through pipes nobody is asked";
+  if (!short_waits) GTEST_SKIP() << "the programs were built without the tests' short waits";
+  const std::string asked = "继续等待请按：1，放弃等待请按：2";
+  for (const bool let_go : {true, false}) {
+    SCOPED_TRACE(let_go ? "let go" : "given up");
+    work_dir dir;
+    spill(dir / "tarvik.txt", old_line);
+    const record r = nth_record(6, 14);
+    share_holder holder(dir.path());
+    ASSERT_TRUE(holder.held());
+    at_terminal t(dir.path(), true, {short_lock_wait, short_end_wait});
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.shows("退出请按：0"));
+    ASSERT_TRUE(t.type("1\n1\n" + r.typed() + "o\n0\n"));
+    ASSERT_TRUE(t.shows(asked)) << t.screen();
+    ASSERT_TRUE(t.type("1\n"));
+    ASSERT_TRUE(t.shows(asked)) << t.screen();
+    if (let_go) holder.release();
+    ASSERT_TRUE(t.type(let_go ? "1\n" : "2\n"));
+    if (let_go) {
+      ASSERT_TRUE(t.shows("等待中的记录已全部写入数据文件 tarvik.txt。")) << t.screen();
+    } else {
+      ASSERT_TRUE(t.shows("已随程序结束丢失： 1060014")) << t.screen();
+    }
+    EXPECT_EQ(t.program().wait().status, let_go ? 0 : 1);
+    if (!let_go) holder.release();
+    EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + (let_go ? r.line() : ""));
+  }
+}
+
+// A record the file would not take (its size limit reached) waits; once room is made the
+// record is filed while the clerk is idle, and the clerk told so.
+TEST(WholeRecords, AFailedWriteIsFiledOnceThereIsRoom) {
+  if (windows_programs) GTEST_SKIP() << "a file size limit is raised from outside only on POSIX";
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record r = nth_record(6, 8);
+  child_process p(full.program, dir.path(),
+                  {.file_size_limit = old_line.size() + 10, .environment = {short_lock_wait}});
+  ASSERT_TRUE(p.type(gbk("1\n1\n" + r.typed())));
+  ASSERT_TRUE(p.shows(gbk(write_failed)));
+  ASSERT_TRUE(p.shows(gbk(full.ask_go_on)));
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line);
+  const rlimit no_limit{RLIM_INFINITY, RLIM_INFINITY};
+  ASSERT_EQ(::prlimit(p.pid(), RLIMIT_FSIZE, &no_limit, nullptr), 0);
+  ASSERT_TRUE(p.shows(gbk(told_waiting_filed)));
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + r.line());
+  ASSERT_TRUE(p.type(full.stop + "\n0\n"));
+  p.close_input();
+  p.screen_to_end();
+  EXPECT_EQ(p.wait().status, 0);
+}
 
 // ---- Sixteen clerks at once ----
 

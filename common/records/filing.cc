@@ -1,5 +1,8 @@
 #include "filing.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "data_file.h"
 #include "number_text.h"
 #include "program.h"
@@ -81,10 +84,15 @@ int filing::end() {
   if (!waiting_.empty()) {
     const int interrupts = signals::interrupts_caught();  // before the clerk can answer
     say_at_end(msg_waiting_at_end);
-    const std::int64_t deadline = platform::milliseconds_now() + waits_.end_ms;
+    std::int64_t deadline = platform::milliseconds_now() + waits_.end_ms;
     for (;;) {
       const std::int64_t left = deadline - platform::milliseconds_now();
-      if (left <= 0 || signals::interrupts_caught() != interrupts) break;
+      if (signals::interrupts_caught() != interrupts) break;
+      if (left <= 0) {
+        if (!keep_waiting()) break;
+        deadline = platform::milliseconds_now() + waits_.end_ms;
+        continue;
+      }
       if (file_waiting(static_cast<int>(left))) break;
       if (waits_for_ != appended::busy)
         signals::pause_ms(static_cast<int>(std::min<std::int64_t>(100, left)));
@@ -256,6 +264,16 @@ void filing::tell_waiting(appended why) {
     case appended::busy: tell(msg_file_busy); break;
     case appended::in_use: tell(msg_file_in_use); break;
     case appended::broken: tell(broken_now ? msg_file_broken : msg_file_still_broken); break;
+  }
+}
+
+// Asked on a Windows console only (elsewhere nobody is asked, and the wait ends): 1 keeps
+// waiting for another end_ms, 2 gives up, anything else asks again.
+bool filing::keep_waiting() {
+  for (;;) {
+    const std::optional<char> answer = platform::answer_on_console(ask_keep_waiting);
+    if (!answer || *answer == '2') return false;
+    if (*answer == '1') return true;
   }
 }
 

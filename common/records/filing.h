@@ -114,8 +114,9 @@ class filing {
 
   // The program ends: waits up to end_ms for the file on behalf of the records that still
   // wait, saying so on standard error, until they are filed (and says that too) or the clerk
-  // interrupts; then names on standard error, by staff number, those that never reached the
-  // file. Returns the exit status this calls for: 0 when nothing was left unfiled, else 1.
+  // interrupts; on a Windows console the clerk is then asked whether to wait another end_ms.
+  // Then names on standard error, by staff number, those that never reached the file.
+  // Returns the exit status this calls for: 0 when nothing was left unfiled, else 1.
   int end();
 
  private:
@@ -181,6 +182,7 @@ class filing {
   void tell(std::string_view message);
   void tell_waiting(appended why);
   static void say_at_end(std::string_view message);
+  static bool keep_waiting();
 
   layout layout_;
   waits waits_;

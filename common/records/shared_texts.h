@@ -55,6 +55,11 @@ inline constexpr std::string_view msg_waiting_filed =
 // staff numbers and a line end.
 inline constexpr std::string_view msg_waiting_at_end =
     "还有记录未写入数据文件 tarvik.txt，正在等待该文件空出（最多 60 秒，按 Ctrl-C 不再等待）……\n";
+// On a Windows console only, once the end's wait has passed with records still waiting, as
+// long as the clerk asks for more: a window that closes at the program's end would otherwise
+// hide the list of what is lost.
+inline constexpr std::string_view ask_keep_waiting =
+    "还有记录未写入数据文件 tarvik.txt：继续等待请按：1，放弃等待请按：2\n";
 inline constexpr std::string_view msg_unfiled_numbers =
     "以下职工号的记录未能写入数据文件 tarvik.txt，已随程序结束丢失：";
 inline constexpr std::string_view msg_sync_failed =
