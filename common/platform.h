@@ -217,6 +217,13 @@ enum class encoding { gbk, utf8 };
 inline constexpr const char* force_gbk_variable = "STAFF_GBK_TERMINAL";
 encoding stream_encoding(int fd);
 
+// What a text for people in their own language (a tool's help and messages) is written in on
+// a stream: at a terminal what stream_encoding says, as for the dialogue; through a pipe or
+// into a file the locale's character set, as every program that speaks the locale's language
+// writes it: UTF-8 in a UTF-8 locale, GBK in any other (and always on Windows, whose Chinese
+// code page it is).
+encoding text_encoding(int fd);
+
 // Appends to gbk the GBK form of one whole UTF-8 character (a lead byte and a trail byte) and
 // returns true; false, appending nothing, when GBK has no such character or the bytes are not
 // one character.

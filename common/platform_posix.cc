@@ -208,6 +208,11 @@ encoding stream_encoding(int fd) {
   return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0 ? encoding::utf8 : encoding::gbk;
 }
 
+encoding text_encoding(int fd) {
+  if (::isatty(fd)) return stream_encoding(fd);
+  return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0 ? encoding::utf8 : encoding::gbk;
+}
+
 bool utf8_char_to_gbk(std::string_view utf8, std::string& gbk) {
   static iconv_t cd = ::iconv_open("GBK", "UTF-8");       // opened once, kept to the end
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;  // NOLINT(performance-no-int-to-ptr)

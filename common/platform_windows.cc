@@ -558,6 +558,7 @@ standard_error_muted::~standard_error_muted() {
 
 // The console is set to code page 936 by the terminal session and draws GBK itself.
 encoding stream_encoding(int) { return encoding::gbk; }
+encoding text_encoding(int) { return encoding::gbk; }
 
 bool utf8_char_to_gbk(std::string_view utf8, std::string& gbk) {
   wchar_t wide[2];

@@ -17,6 +17,7 @@
 #include "export_version.h"
 #include "line_reader.h"
 #include "line_record.h"
+#include "messages.h"
 #include "number_text.h"
 #include "platform.h"
 #include "table_writer.h"
@@ -50,10 +51,24 @@ bool names_workbook(std::string_view name) {
   return true;
 }
 
-void complain(std::initializer_list<std::string_view> pieces) {
-  std::string line(msg_program);
-  for (const std::string_view piece : pieces) line += piece;
-  platform::write_all(2, line);
+// The messages speak the terminal's encoding at a terminal, the locale's elsewhere.
+void complain(message m, std::initializer_list<messages::value> values = {}) {
+  platform::write_all(2, messages::text(m, platform::text_encoding(2), values));
+}
+
+// The name of the file read, for the messages: as typed, or standard input's in the user's
+// language.
+std::string name_of(const std::string& file) {
+  if (file != stdin_file) return file;
+  return messages::text(stdin_name, platform::text_encoding(2));
+}
+
+// The help is text for people, in the encoding of standard output as a message's is: the
+// plain console passes its bytes as they are.
+void put_help(console& out) {
+  for (const message part : {usage_synopsis, usage_options, usage_lines, usage_status}) {
+    out.put(messages::text(part, platform::text_encoding(1)));
+  }
 }
 
 // Options may come before or after FILE; "--" ends them, for a file whose name starts with a
@@ -66,7 +81,7 @@ std::optional<int> parse(const std::vector<std::string>& args, command_line& cl,
     if (options && arg == "--") {
       options = false;
     } else if (options && arg == "--help") {
-      out.put(usage);
+      put_help(out);
       return status_done;
     } else if (options && arg == "--version") {
       out.put(version_line);
@@ -81,17 +96,17 @@ std::optional<int> parse(const std::vector<std::string>& args, command_line& cl,
       cl.xlsx = true;
     } else if (options && (arg == "-o" || arg == "--output")) {
       if (i + 1 == args.size()) {
-        complain({arg, msg_needs_output});
+        complain(msg_needs_output, {{"option", arg}});
         return status_usage;
       }
       cl.output = args[++i];
     } else if (options && arg.starts_with("--output=")) {
       cl.output = arg.substr(std::string_view("--output=").size());
     } else if (options && arg.size() > 1 && arg[0] == '-') {
-      complain({msg_unknown_option, arg, msg_try_help});
+      complain(msg_unknown_option, {{"option", arg}});
       return status_usage;
     } else if (have_file) {
-      complain({msg_two_files});
+      complain(msg_two_files);
       return status_usage;
     } else {
       cl.file = arg;
@@ -99,20 +114,20 @@ std::optional<int> parse(const std::vector<std::string>& args, command_line& cl,
     }
   }
   if (cl.output && cl.output->empty()) {
-    complain({msg_empty_output});
+    complain(msg_empty_output);
     return status_usage;
   }
   if (cl.output && names_workbook(*cl.output)) cl.xlsx = true;
   if (cl.xlsx && (cl.bom || cl.gbk)) {
-    complain({msg_csv_options_with_xlsx});
+    complain(msg_csv_options_with_xlsx);
     return status_usage;
   }
   if (cl.bom && cl.gbk) {
-    complain({msg_bom_with_gbk});
+    complain(msg_bom_with_gbk);
     return status_usage;
   }
   if (cl.xlsx && !cl.output && platform::is_terminal(1)) {
-    complain({msg_xlsx_to_terminal});
+    complain(msg_xlsx_to_terminal);
     return status_usage;
   }
   return std::nullopt;
@@ -121,7 +136,7 @@ std::optional<int> parse(const std::vector<std::string>& args, command_line& cl,
 // The one line of standard error for a line that did not go out as it was written; false
 // for one that did.
 bool report_line(std::string_view name, std::uint64_t number, line_reading how) {
-  std::string_view what;
+  message what{};
   switch (how) {
     case line_reading::columns: return false;
     case line_reading::no_line_end: what = msg_no_line_end; break;
@@ -131,7 +146,7 @@ bool report_line(std::string_view name, std::uint64_t number, line_reading how) 
     case line_reading::cut_short: what = msg_cut_short; break;
     case line_reading::too_long: what = msg_too_long; break;
   }
-  complain({name, msg_line_of, int_text(static_cast<std::int64_t>(number)).view(), what});
+  complain(what, {{"file", name}, {"line", int_text(static_cast<std::int64_t>(number)).view()}});
   return true;
 }
 
@@ -160,15 +175,16 @@ rows_put put_rows(int fd, bool in_turns, std::string_view name, table_writer& ou
 
 // Whether the text holds the number's decimal digits: a limit named in a message is held to
 // its constant.
-constexpr bool names_number(std::string_view text, std::uint64_t n) {
-  std::array<char, 20> digits{};
+constexpr bool names_number(message m, std::uint64_t n) {
+  const std::u8string_view text = m.english;
+  std::array<char8_t, 20> digits{};
   std::size_t k = digits.size();
   do {
-    digits[--k] = static_cast<char>('0' + n % 10);
+    digits[--k] = static_cast<char8_t>(u8'0' + n % 10);
     n /= 10;
   } while (n > 0);
-  return text.find(std::string_view(digits.data() + k, digits.size() - k)) !=
-         std::string_view::npos;
+  return text.find(std::u8string_view(digits.data() + k, digits.size() - k)) !=
+         std::u8string_view::npos;
 }
 static_assert(names_number(msg_rows_left_out, xlsx_writer::max_rows - 1));
 
@@ -192,24 +208,24 @@ bool copy_to_standard_output(const std::string& name) {
 // fails. Without -o it goes to standard output, CSV as it comes.
 int export_file(const command_line& cl, console& out) {
   const bool from_stdin = cl.file == stdin_file;
-  const std::string_view name = from_stdin ? stdin_name : std::string_view(cl.file);
+  const std::string name = name_of(cl.file);
   const std::optional<platform::file> data =
       from_stdin ? std::nullopt : platform::file::open_for_reading(cl.file.c_str());
   // A device named as FILE (a link to /dev/zero, say) could be read for ever.
   if (!from_stdin && (!data || !data->regular())) {
-    complain({name, msg_cannot_open});
+    complain(msg_cannot_open, {{"file", name}});
     return status_failed;
   }
   const int in_fd = from_stdin ? 0 : data->fd();
   if (cl.output && platform::names_open_file(cl.output->c_str(), in_fd)) {
-    complain({*cl.output, msg_output_is_input});
+    complain(msg_output_is_input, {{"file", *cl.output}});
     return status_usage;
   }
   const auto cannot_write = [&cl] {
     if (cl.output) {
-      complain({*cl.output, msg_cannot_replace});
+      complain(msg_cannot_replace, {{"file", *cl.output}});
     } else {
-      complain({msg_cannot_write});
+      complain(msg_cannot_write);
     }
   };
   const bool to_temporary = cl.output || cl.xlsx;
@@ -248,21 +264,21 @@ int export_file(const command_line& cl, console& out) {
   }
   int status = put.as_written ? status_done : status_failed;
   if (put.raced) {
-    complain({name, msg_read_raced});
+    complain(msg_read_raced, {{"file", name}});
     status = status_failed;
   }
   if (put.failed) {
-    complain({name, msg_read_failed});
+    complain(msg_read_failed, {{"file", name}});
     status = status_failed;
   }
   if (writer->bad_bytes() > 0) {
-    complain(
-        {msg_bad_bytes, int_text(static_cast<std::int64_t>(writer->bad_bytes())).view(), msg_end});
+    complain(msg_bad_bytes,
+             {{"count", int_text(static_cast<std::int64_t>(writer->bad_bytes())).view()}});
     status = status_failed;
   }
   if (writer->rows_left_out() > 0) {
-    complain({msg_rows_left_out,
-              int_text(static_cast<std::int64_t>(writer->rows_left_out())).view(), msg_end});
+    complain(msg_rows_left_out,
+             {{"count", int_text(static_cast<std::int64_t>(writer->rows_left_out())).view()}});
     status = status_failed;
   }
   if (!written) {
@@ -278,6 +294,7 @@ int export_file(const command_line& cl, console& out) {
 // terminal too, and standard input (for FILE -) is read as the terminal hands it over.
 int main(int argc, char** argv) {
   platform::start_up();
+  messages::start();
   console out(/*in_fd=*/0, /*out_fd=*/1);
   try {
     command_line cl;
@@ -287,7 +304,7 @@ int main(int argc, char** argv) {
     }
     return export_file(cl, out);
   } catch (const output_failed&) {
-    complain({msg_cannot_write});
+    complain(msg_cannot_write);
     return status_failed;
   }
 }

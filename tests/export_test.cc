@@ -519,7 +519,11 @@ TEST(StaffExportHelp, ShowsTheCommandLineAndEndsWell) {
                            0),
             0u)
       << r.screen;
-  EXPECT_NE(r.screen.find(gbk("  staff_export -o 职工.xlsx\n")), std::string::npos) << r.screen;
+  // Text for people, in the locale's character set through a pipe (UTF-8 here; GBK on
+  // Windows, whose Chinese code page it is).
+  const std::string workbook_line = "  staff_export -o 职工.xlsx\n";
+  EXPECT_NE(r.screen.find(windows_programs ? gbk(workbook_line) : workbook_line), std::string::npos)
+      << r.screen;
   for (const char* option :
        {"--xlsx", "--bom", "--gbk", "--no-formula-guard", "--help", "--version"}) {
     EXPECT_NE(r.screen.find(std::string("  ") + option + " "), std::string::npos) << option;

@@ -168,6 +168,7 @@ run_result run(const std::string& program, std::string_view input, const run_opt
                         .args = opts.args,
                         .streams = {in, out, err},
                         .bound_by_modes = opts.bound_by_modes,
+                        .locale = opts.locale,
                         .environment = opts.environment});
     for (const int fd : {in, out, err}) ::close(fd);
     const process::ending e =

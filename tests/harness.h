@@ -62,6 +62,8 @@ struct run_options {
   std::function<void(const std::filesystem::path& work)> inspect = {};
   // Runs the program as a user whom file modes bind (see launch_options), for permission cases.
   bool bound_by_modes = false;
+  // The locale (LC_ALL, none when empty), as launch_options has it.
+  std::string locale = "C.UTF-8";
   // Variables added to the program's environment, as NAME=VALUE (short_end_wait, say).
   std::vector<std::string> environment = {};
 };

@@ -109,7 +109,7 @@ std::vector<std::string> environment_for(const launch_options& o) {
       continue;
     env.emplace_back(var);
   }
-  env.push_back("LC_ALL=" + o.locale);
+  if (!o.locale.empty()) env.push_back("LC_ALL=" + o.locale);
   env.insert(env.end(), o.environment.begin(), o.environment.end());
   return env;
 }

@@ -40,7 +40,7 @@ struct launch_options {
   std::optional<rlim_t> file_size_limit = {};  // bytes, as a shell's ulimit -f sets it
   // The locale the program runs in (LC_ALL), never the machine's: at a terminal the
   // programs speak what it names. Through pipes and files nothing may depend on it, so the
-  // piped runs take a UTF-8 one.
+  // piped runs take a UTF-8 one. Empty: no LC_ALL, for the other variables to choose.
   std::string locale = "C.UTF-8";
   // Variables added to the program's environment, as NAME=VALUE.
   std::vector<std::string> environment = {};

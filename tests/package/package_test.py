@@ -104,8 +104,8 @@ class Package(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
 
     def test_contents(self):
-        """The programs, a manual page for each, the copyright file and changelog; nothing
-        else."""
+        """The programs, a manual page for each, the copyright file and changelog, the clerk's
+        guide and staff_export's Chinese catalogue; nothing else."""
         for program in PROGRAMS + ["staff_export"]:
             self.assertTrue(os.access(os.path.join(self.bin, program), os.X_OK), program)
             for language in HEADINGS:
@@ -154,13 +154,9 @@ class Package(unittest.TestCase):
 
     def test_locale_catalogue(self):
         """staff_export's message catalogue in Chinese, as gettext finds it, translating its
-        help. Skipped while the source has no catalogue (po/zh_CN.po) to build it from."""
+        help and every other text."""
         path = os.path.join(self.root, CATALOGUE)
-        if not os.path.exists(path):
-            if not os.path.exists(os.path.join(SOURCE, "po/zh_CN.po")):
-                self.skipTest("the source has no message catalogue yet (po/zh_CN.po), so "
-                              "the package has none (" + CATALOGUE + ")")
-            self.fail("po/zh_CN.po is in the source but the package has no " + CATALOGUE)
+        self.assertTrue(os.path.isfile(path), "the package has no " + CATALOGUE)
         with open(path, "rb") as f:
             catalogue = gettext.GNUTranslations(f)
         messages = catalogue._catalog  # msgid -> msgstr, as gettext reads the .mo file
@@ -189,6 +185,27 @@ class Package(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         with open(os.path.join(SOURCE, "tests/package/session.csv"), "rb") as f:
             self.assertEqual(r.stdout, f.read())
+
+    def test_export_in_chinese(self):
+        """In a Chinese locale the installed staff_export finds its catalogue beside it (the
+        tree unpacked here, not in /usr) and speaks Chinese, in the locale's UTF-8 through a
+        pipe."""
+        env = self.chinese_locale()
+        for k in [k for k in env if k.startswith("LC_") and k != "LC_ALL"]:
+            del env[k]
+        for k in ("LANG", "STAFF_TEXTDOMAINDIR"):
+            env.pop(k, None)
+        with tempfile.TemporaryDirectory() as work:
+            r = run([os.path.join(self.bin, "staff_export"), "--help"], env=env)
+            missing = run([os.path.join(self.bin, "staff_export"), "missing.txt"], env=env,
+                          cwd=work)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(r.stdout.decode("utf-8").startswith(
+            "用法：staff_export [--xlsx] [-o 输出文件] [--bom] [--gbk] [--no-formula-guard] [文件]\n"),
+            r.stdout)
+        self.assertEqual(missing.returncode, 1)
+        self.assertEqual(missing.stderr.decode("utf-8"),
+                         "staff_export：missing.txt：无法打开（文件不存在、无法读取或不是普通文件）\n")
 
     def test_man_pages(self):
         """Every manual page renders without a warning, through man as a clerk reads it and
