@@ -283,7 +283,7 @@ class pieces final : public wait_watcher {
     read_end_ = ends[0], write_end_ = ends[1];
     before_waiting();  // the first piece is there from the start
   }
-  ~pieces() {
+  ~pieces() override {
     if (write_end_ >= 0) ::close(write_end_);
     ::close(read_end_);
   }

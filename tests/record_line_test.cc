@@ -130,7 +130,7 @@ TEST(ListingRow, HoldsTheMostFillAnyScreenAsksFor) {
   const staff_info r = record(INT_MIN, name7 + "x", gbk("男") + "x", INT_MIN, edu14 + "x", -DBL_MAX,
                               edu14 + "x", INT_MIN);
   const std::string row(listing_row(r, no_column_a_double_byte_character).view());
-  EXPECT_EQ(row.size(), listing_row(r).view().size() + 7 * 2 + 2 + 14 * 2 + 14 * 2)
+  EXPECT_EQ(row.size(), listing_row(r).view().size() + std::size_t{7 * 2 + 2 + 14 * 2 + 14 * 2})
       << readable(row);
   EXPECT_EQ(row.substr(11, 5 + 15 + 15), std::string(5, ' ') + name7 + "x" + std::string(15, ' '));
 }
