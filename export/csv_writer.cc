@@ -4,7 +4,7 @@ csv_writer::csv_writer(console& out, bool gbk, bool guard, std::string_view firs
     : out_(out), row_(gbk, guard), first_(first) {}
 
 void csv_writer::put_header(std::string_view csv_line) {
-  if (!first_.empty()) out_.put(first_);  // an empty view may hold no pointer to copy from
+  out_.put(first_);
   out_.put(row_.line(csv_line));
 }
 
