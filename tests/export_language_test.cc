@@ -22,6 +22,7 @@
 #include "harness.h"
 #include "launcher.h"
 #include "pty_screen.h"
+#include "record_lines.h"
 #include "staff_v3_screens.h"
 
 namespace fs = std::filesystem;
@@ -206,17 +207,6 @@ TEST_P(StaffExportChinese, Messages) {
 
 const std::string zhang_and_li = gbk(v3::zhang.line + v3::li.line);
 
-// A record line as staff_v3 writes it, the texts given in GBK, the fields right-aligned.
-std::string record_line(const std::vector<std::string>& fields) {
-  const std::size_t widths[] = {16, 16, 10, 10, 30, 15, 30, 15};
-  std::string line;
-  for (std::size_t i = 0; i < 8; ++i) {
-    line.append(widths[i] - std::min(widths[i], fields[i].size()), ' ');
-    line += fields[i];
-  }
-  return line + "\n";
-}
-
 const message_case message_cases[] = {
     {.name = "CannotOpen",
      .errors = "staff_export：tarvik.txt：无法打开（文件不存在、无法读取或不是普通文件）\n"},
@@ -286,7 +276,7 @@ const message_case message_cases[] = {
      .args = {"."},
      .errors = "staff_export：.：无法打开（文件不存在、无法读取或不是普通文件）\n"},
     {.name = "InvalidGbk",
-     .file = record_line({"1001", "a\xB0", "x", "20", "x", "1.000000", "y", "2"}),
+     .file = record_line("1001", "a\xB0", "x", "20", "x", "1.000000", "y", "2"),
      .errors = "staff_export：有 1 个字节不是有效的 GBK 编码，均已写为 U+FFFD\n"},
 };
 

@@ -18,52 +18,46 @@
 
 #include "harness.h"
 #include "launcher.h"
+#include "record_lines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A record line as staff_v3 writes it, its fields right-aligned in their columns; the texts
-// are UTF-8 here and GBK in the line.
-std::string record_line(const std::string& number, const std::string& name, const std::string& sex,
-                        const std::string& age, const std::string& education,
-                        const std::string& wage, const std::string& address,
-                        const std::string& phone) {
-  std::string line;
-  auto right = [&line](std::size_t width, const std::string& value) {
-    const std::string bytes = gbk(value);
-    if (bytes.size() < width) line.append(width - bytes.size(), ' ');
-    line += bytes;
-  };
-  right(16, number), right(16, name), right(10, sex), right(10, age), right(30, education);
-  right(15, wage), right(30, address), right(15, phone);
-  return line + "\n";
+// A record line from texts given in UTF-8: GBK in the line.
+std::string utf8_record_line(const std::string& number, const std::string& name,
+                             const std::string& sex, const std::string& age,
+                             const std::string& education, const std::string& wage,
+                             const std::string& address, const std::string& phone) {
+  return record_line(gbk(number), gbk(name), gbk(sex), gbk(age), gbk(education), gbk(wage),
+                     gbk(address), gbk(phone));
 }
 
 // Chinese texts, texts a spreadsheet would take for formulas, an empty text, negative
 // numbers and wages of every size, and the widest text a field holds.
 const std::string typical =
-    record_line("1001", "张三", "男", "30", "本科", "3000.000000", "北京东路", "12345678") +
-    record_line("1002", "=1+2", "女", "41", "@大学", "2500.500000", "-2楼仓库", "87654321") +
-    record_line("-5", "+86", "男", "0", "-本科", "-1.250000", "", "-7") +
-    record_line("2147483647", "王五六七八九十", "女", "120", "博士研究生毕业于上海交通大学",
-                "123456789.123457", "上海市徐汇区华山路一千九百号", "2147483647") +
-    record_line("7", "a,b \"c\"", "x", "25", "=SUM(A1:A9)", "0.000001", "@", "0");
+    utf8_record_line("1001", "张三", "男", "30", "本科", "3000.000000", "北京东路", "12345678") +
+    utf8_record_line("1002", "=1+2", "女", "41", "@大学", "2500.500000", "-2楼仓库", "87654321") +
+    utf8_record_line("-5", "+86", "男", "0", "-本科", "-1.250000", "", "-7") +
+    utf8_record_line("2147483647", "王五六七八九十", "女", "120", "博士研究生毕业于上海交通大学",
+                     "123456789.123457", "上海市徐汇区华山路一千九百号", "2147483647") +
+    utf8_record_line("7", "a,b \"c\"", "x", "25", "=SUM(A1:A9)", "0.000001", "@", "0");
 
 // Lines the export names, and a text that is not GBK: the workbook has the CSV's rows then,
 // and the same messages and status.
 const std::string named_lines =
-    record_line("1", "张三", "男", "30", "本科", "1.000000", "北京", "2") +
+    utf8_record_line("1", "张三", "男", "30", "本科", "1.000000", "北京", "2") +
     "\n9 王五 男 30 大专 1 南京 路 4321\n" + "3 Li F 22 BA 1e3 Road 5\n" + "4 a\xB0" +
-    "1 b 20 c 1 d 2\n" + record_line("5", "李四", "女", "41", "硕士", "2.500000", "上海", "6") +
+    "1 b 20 c 1 d 2\n" +
+    utf8_record_line("5", "李四", "女", "41", "硕士", "2.500000", "上海", "6") +
     "6 x y 30 z d 1 e 12";
 
 std::string many_lines() {
   std::string file;
   for (int k = 1; k <= 3000; ++k) {
     const std::string n = std::to_string(k);
-    file +=
-        record_line(n, "职工" + n, k % 2 ? "男" : "女", "20", "本科", n + ".500000", "路" + n, n);
+    file += utf8_record_line(n, "职工" + n, k % 2 ? "男" : "女", "20", "本科", n + ".500000",
+                             "路" + n, n);
   }
   return file;
 }

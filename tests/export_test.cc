@@ -21,6 +21,7 @@
 
 #include "harness.h"
 #include "launcher.h"
+#include "record_lines.h"
 #include "staff_v3_screens.h"
 
 namespace {
@@ -60,27 +61,6 @@ std::string crlf(std::string lines) {
     lines.insert(at, "\r");
   }
   return lines;
-}
-
-// A record line as staff_v3 writes it, its fields right-aligned in their columns.
-std::string record_line(const std::string& number, const std::string& name, const std::string& sex,
-                        const std::string& age, const std::string& education,
-                        const std::string& wage, const std::string& address,
-                        const std::string& phone) {
-  std::string line;
-  auto right = [&line](std::size_t width, const std::string& value) {
-    if (value.size() < width) line.append(width - value.size(), ' ');
-    line += value;
-  };
-  right(16, number);
-  right(16, name);
-  right(10, sex);
-  right(10, age);
-  right(30, education);
-  right(15, wage);
-  right(30, address);
-  right(15, phone);
-  return line + "\n";
 }
 
 // The line of a record entered with an empty address: its columns say so.
