@@ -53,7 +53,9 @@ void ask_text(console& con, std::string_view prompt, std::span<char> field,
   }
 }
 
-std::int32_t read_int_or(console& con, std::int32_t otherwise) {
+std::int32_t ask_int_or(console& con, std::string_view prompt, std::int32_t otherwise) {
+  const asking asked(con, prompt);
+  con.put(prompt);
   std::int32_t value = 0;
   if (con.read_int(value) == read_status::ok) return value;
   con.discard_line();

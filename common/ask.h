@@ -47,6 +47,6 @@ void ask_text(console& con, std::string_view prompt, std::array<char, N>& field)
   ask_text(con, prompt, std::span<char>(field), msg_text_too_long<N>);
 }
 
-// Reads a number where the dialogue treats anything unreadable as a "no": the offending
-// line is discarded and `otherwise` is returned, without a complaint.
-std::int32_t read_int_or(console& con, std::int32_t otherwise);
+// Prints the prompt and reads a number where the dialogue treats anything unreadable as a
+// "no": the offending line is discarded and `otherwise` is returned, without a complaint.
+std::int32_t ask_int_or(console& con, std::string_view prompt, std::int32_t otherwise);

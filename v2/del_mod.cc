@@ -11,12 +11,7 @@ void staff_DELandMOD(console& con, staff_register& reg, action act) {
     case query_choice::by_name: target = staff_search(con, reg, search_mode::name); break;
     default: break;  // quit, or a number the menu does not offer
   }
-  bool confirmed = false;
-  {
-    const asking confirming(con, prompt_confirm);
-    con.put(prompt_confirm);
-    confirmed = read_int_or(con, 0) == 1;  // unreadable counts as no
-  }
+  const bool confirmed = ask_int_or(con, prompt_confirm, 0) == 1;  // unreadable counts as no
   // Asked even when nothing was found; then no answer changes anything.
   if (!confirmed || !target) return;
   if (act == action::remove) delete_record(con, reg, *target);

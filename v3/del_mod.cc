@@ -10,12 +10,7 @@ void staff_DELandMOD(console& con, staff_register& reg, action act) {
     case query_choice::by_name: staff_search(con, reg, search_mode::name); break;
     default: break;  // quit, or a number the menu does not offer: no search
   }
-  std::int32_t confirmation = 0;
-  {
-    const asking confirming(con, prompt_confirm);
-    con.put(prompt_confirm);
-    confirmation = read_int_or(con, 0);  // unreadable counts as no
-  }
+  const std::int32_t confirmation = ask_int_or(con, prompt_confirm, 0);  // unreadable counts as no
   const std::int32_t k = ask_int(con, prompt_slot_index);  // asked whatever the answer was
   if (confirmation != 1 || (act != action::remove && act != action::modify)) return;
   if (k < 0 || k >= reg.count) {
