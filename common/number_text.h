@@ -26,22 +26,30 @@ inline constexpr std::size_t int_room = 11;
 
 // True when the text spells the number (not negative) in decimal, with no digit right before
 // or after it: what holds a text that tells a limit to the constant of that limit, in a
-// static_assert beside the text. GBK texts too: no byte of a double-byte character is a digit.
-constexpr bool says_number(std::string_view text, std::int64_t n) {
-  std::array<char, 20> reversed{};
+// static_assert beside the text. GBK texts too: no byte of a double-byte character is a digit;
+// and UTF-8 ones, for the same reason.
+template <class Char>
+constexpr bool says_number(std::basic_string_view<Char> text, std::int64_t n) {
+  std::array<Char, 20> reversed{};
   std::size_t size = 0;
   for (std::uint64_t m = static_cast<std::uint64_t>(n); size == 0 || m > 0; m /= 10)
-    reversed[size++] = static_cast<char>('0' + m % 10);
-  std::array<char, 20> digits{};
+    reversed[size++] = static_cast<Char>('0' + m % 10);
+  std::array<Char, 20> digits{};
   for (std::size_t i = 0; i < size; ++i) digits[i] = reversed[size - 1 - i];
-  const std::string_view wanted(digits.data(), size);
-  for (std::size_t at = text.find(wanted); at != std::string_view::npos;
+  const std::basic_string_view<Char> wanted(digits.data(), size);
+  for (std::size_t at = text.find(wanted); at != std::basic_string_view<Char>::npos;
        at = text.find(wanted, at + 1)) {
     const bool alone_before = at == 0 || !is_digit(text[at - 1]);
     const bool alone_after = at + size == text.size() || !is_digit(text[at + size]);
     if (alone_before && alone_after) return true;
   }
   return false;
+}
+constexpr bool says_number(std::string_view text, std::int64_t n) {
+  return says_number<char>(text, n);
+}
+constexpr bool says_number(std::u8string_view text, std::int64_t n) {
+  return says_number<char8_t>(text, n);
 }
 
 // The longest numeral whose digits are exactly a double.

@@ -173,20 +173,8 @@ rows_put put_rows(int fd, bool in_turns, std::string_view name, table_writer& ou
   return {as_written, lines.failed(), lines.raced()};
 }
 
-// Whether the text holds the number's decimal digits: a limit named in a message is held to
-// its constant.
-constexpr bool names_number(message m, std::uint64_t n) {
-  const std::u8string_view text = m.english;
-  std::array<char8_t, 20> digits{};
-  std::size_t k = digits.size();
-  do {
-    digits[--k] = static_cast<char8_t>(u8'0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  return text.find(std::u8string_view(digits.data() + k, digits.size() - k)) !=
-         std::u8string_view::npos;
-}
-static_assert(names_number(msg_rows_left_out, xlsx_writer::max_rows - 1));
+// A limit named in a message is held to its constant.
+static_assert(says_number(msg_rows_left_out.english, xlsx_writer::max_rows - 1));
 
 // A workbook for standard output is written to a temporary file first, as the library writes
 // a file by its name, and then copied.
