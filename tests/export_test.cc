@@ -117,6 +117,14 @@ const export_case export_cases[] = {
             "3,a,b,2,c,0.000000,d,3\r\n",
      .errors = named(1, read_by_spaces) + named(2, read_by_spaces) + named(4, read_by_spaces),
      .status = 1},
+    // In every column but the wage, the writer's own line: a wage it never spells so is read
+    // as the listing reads it, and named.
+    {.name = "WageWithoutADigitBeforeItsPoint",
+     .file = record_line("1001", gbk("张三"), gbk("男"), "30", gbk("本科"), ".190000",
+                         gbk("北京东路"), "12345678"),
+     .csv = header + "1001,张三,男,30,本科,0.190000,北京东路,12345678\r\n",
+     .errors = named(1, read_by_spaces),
+     .status = 1},
     {.name = "EmptyTextComesOutEmpty",
      .file = empty_address_line + gbk(v3::li.line),
      .csv = header + empty_address_row + li_row},

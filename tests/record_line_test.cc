@@ -565,6 +565,11 @@ const column_refusal column_refusals[] = {
     {"WageWithoutItsPoint", 82, "    3000.000000", "    3000,000000"},
     {"WageWithAnExponent", 82, "    3000.000000", "    3.000000e03"},
     {"WageWithALeadingZero", 82, "    3000.000000", "   03000.000000"},
+    {"WageWithoutADigitBeforeItsPoint", 82, "    3000.000000", "        .190000"},
+    {"NegativeWageWithoutADigitBeforeItsPoint", 82, "    3000.000000", "       -.190000"},
+    {"WageWithAPlus", 82, "    3000.000000", "   +3000.000000"},
+    // More digits than a double keeps: the writer would give this wage as ...345673.
+    {"WideWageTheWriterSpellsOtherwise", 82, "    3000.000000", "123456789012.345678"},
     {"NameFillingItsColumn", 16, "            ", "ABCDEFGHIJKL"},
     {"SexLongerThanItsField", 32, "        ", "     ABC"},
     {"ZeroByteInAText", 52, " ", std::string(1, '\0')},

@@ -231,22 +231,24 @@ bool column_value(std::string_view value, std::int32_t& field) {
 }
 
 // Digits as an integer is spelled (a lone 0 before the point, or -0 for a tiny negative, as
-// printf writes them), a point and six decimals.
+// printf writes them; never none), a point and six decimals. A numeral of more digits than a
+// double keeps need not be one the writer gives any wage: it is taken only when the value it
+// reads as is written back the same.
 bool column_value(std::string_view value, double& field) {
   const std::size_t point = value.find('.');
   if (point == std::string_view::npos || value.size() - point != 7) return false;
   const std::string_view whole = value.substr(0, point);
-  if (whole != "-0" && integer_digits(whole) != whole.size()) return false;
+  if (whole != "-0" && (whole.empty() || integer_digits(whole) != whole.size())) return false;
   if (!std::all_of(value.begin() + static_cast<std::ptrdiff_t>(point) + 1, value.end(),
                    [](char c) { return is_digit(c); })) {
     return false;
   }
   if (value.size() - (value.front() == '-') - 1 <= max_exact_digits) {
     field = short_decimal_value(value);
-  } else {
-    field = std::strtod(std::string(value).c_str(), nullptr);  // a wage wider than its column
+    return true;
   }
-  return true;
+  field = std::strtod(std::string(value).c_str(), nullptr);  // a wage wider than its column
+  return fixed6_text(field).view() == value;
 }
 
 // What the writer could have put there: no zero byte, and no more than the field holds.
