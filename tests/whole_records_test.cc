@@ -618,7 +618,7 @@ TEST(WholeRecords, OnAConsoleWaitingRecordsAreFiledWhileTheClerkIsIdle) {
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.shows("退出请按：0"));
   ASSERT_TRUE(t.type("1\n1\n" + r.typed()));
-  ASSERT_TRUE(t.shows("等文件空出后自动写入")) << t.screen();
+  ASSERT_TRUE(t.shows("等那个程序用完后自动写入")) << t.screen();
   ASSERT_TRUE(t.shows("结束请按：o")) << t.screen();
   lock.release();
   ASSERT_TRUE(t.shows("等待中的记录已全部写入数据文件 tarvik.txt。")) << t.screen();
