@@ -103,9 +103,8 @@ read_status parse_wage(Source& in, double& value) {
   if (c = in.peek(); c == 'e' || c == 'E') {
     take();
     if (c = in.peek(); c == '+' || c == '-') take();
-    if (take_digits() == 0)
-      return read_status::not_a_number;  // "1e" is no number, and
-                                         // saying so beats guessing
+    // "1e" is no number, and saying so beats guessing.
+    if (take_digits() == 0) return read_status::not_a_number;
   }
   if (overlong) return read_status::too_long;
   double parsed = 0;
@@ -326,8 +325,8 @@ read_status console::read_wage(double& value) {
 // The rest of a typed line, up to the LF that ends it (which stays pending), as the numeral
 // a number read looks at: full-width digits, signs, point and spaces as their ASCII forms, a
 // tab or a CR (that of a CR LF too) as a space, the spaces around it left out, every other
-// character a byte no numeral holds.
-// False when the line was longer than a numeral could ever be, and only its start was kept.
+// character a byte no numeral holds. False when the line was longer than a numeral could
+// ever be, and only its start was kept. The line as typed is kept too, for the complaint.
 bool console::take_typed_line(std::string& numeral) {
   constexpr std::size_t room = 2 * max_numeral;
   typed_line_.clear();
@@ -368,7 +367,7 @@ bool console::take_typed_line(std::string& numeral) {
     }
     const int trail = peekc();
     if (trail < 0 || !gbk::is_trail(static_cast<unsigned char>(trail))) {
-      show({&lead, 1});
+      show("?");  // a lead byte alone would take the quote after it for its trail
       keep(no_numeral);
       continue;
     }

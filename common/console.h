@@ -90,8 +90,8 @@ class console {
   void read_as_typed() { typed_ = true; }
   bool reads_typed() const { return typed_; }
   // The line the last number read took as typed, for a complaint that quotes it: its first
-  // typed_line_kept bytes, a tab as a space, a CR left out, any other control byte shown as
-  // '?'; cut when it was longer.
+  // typed_line_kept bytes, a tab as a space, a CR left out, any other control byte and a
+  // GBK lead byte without its trail shown as '?'; cut when it was longer.
   std::string_view typed_line() const { return typed_line_; }
   bool typed_line_cut() const { return typed_line_cut_; }
   static constexpr std::size_t typed_line_kept = 48;

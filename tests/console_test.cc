@@ -216,6 +216,17 @@ TEST_P(ReadTyped, ValueAndPending) {
 INSTANTIATE_TEST_SUITE_P(Console, ReadTyped, testing::ValuesIn(typed_cases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// A GBK lead byte without its trail would take the closing quote of the complaint for its
+// trail: it is quoted as a question mark.
+TEST(Console, ATypedLeadByteAloneIsQuotedAsAQuestionMark) {
+  fixture f("35\xB0\n");
+  f.con().read_as_typed();
+  std::int32_t value = -1;
+  EXPECT_EQ(f.con().read_int(value), read_status::not_alone);
+  EXPECT_EQ(f.con().typed_line(), "35?");
+  EXPECT_EQ(f.pending(), "\n");
+}
+
 // A line longer than any numeral is consumed whole all the same, and its start is what the
 // complaint quotes.
 TEST(Console, ATypedLineOfAnyLengthIsTakenWhole) {
