@@ -217,7 +217,7 @@ void staff_DELandMOD(int action) {
   const int k = read_int();
   if (confirmation != 1 || (action != 1 && action != 2)) return;
   if (k < 0 || k >= count) {
-    std::printf("没有这个i值的记录，未作任何修改。\n");
+    std::printf("没有这个 i值的记录，什么都没有改。\n");
     return;
   }
   if (action == 2) {

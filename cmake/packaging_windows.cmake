@@ -1,6 +1,8 @@
-# The Windows zip: staff-register-<version>-windows-x86_64.zip holding one folder with the
-# programs (each CMakeLists installs its own) and a note naming them, followed by the clerk's
-# guide (`cpack -G ZIP` in the build tree, or the windows workflow preset).
+# The Windows zip: staff-register-<version>-windows-x86_64.zip holding the programs (each
+# CMakeLists installs its own) and a note naming them, followed by the clerk's guide (`cpack -G
+# ZIP` in the build tree, or the windows workflow preset). They are at the zip's top, with no
+# folder around them: unzipped into C:\staff-register, as the guide says, the programs are
+# C:\staff-register\staff_v3.exe and the rest, where the guide says they are.
 
 # The note is the clerk's guide (its Windows part, in Chinese, as plain text) under a head
 # naming the folder's files: see cmake/clerks_guide.cmake.
@@ -15,6 +17,6 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console register of staff records, in Chi
 set(CPACK_PACKAGE_FILE_NAME staff-register-${PROJECT_VERSION}-windows-x86_64)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 
 include(CPack)

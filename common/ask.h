@@ -24,10 +24,16 @@ class asking {
   console& con_;
 };
 
+// What a number question asks for: a field of the record, or any other number (a choice, a
+// count, an i值). The complaints say what the field takes: at a terminal, to an answer with
+// more than the number on its line (an age with 岁, a telephone with its area code), and to a
+// telephone too large for its field.
+enum class int_field { any, staff_number, age, phone, whole_wage };
+
 // Each prints the prompt and reads the value. A bad answer gets a one-line complaint, its
 // line is discarded and the prompt is shown again. What follows a good number on its line
-// stays pending.
-std::int32_t ask_int(console& con, std::string_view prompt);
+// stays pending; at a terminal that is the line end alone (console::read_as_typed).
+std::int32_t ask_int(console& con, std::string_view prompt, int_field field = int_field::any);
 double ask_wage(console& con, std::string_view prompt);
 // Prints a menu and reads the clerk's choice as ask_int does, as the enumeration of the
 // menu's choices (choices.h). Any number typed is taken; a switch over it has a default.
@@ -48,5 +54,7 @@ void ask_text(console& con, std::string_view prompt, std::array<char, N>& field)
 }
 
 // Prints the prompt and reads a number where the dialogue treats anything unreadable as a
-// "no": the offending line is discarded and `otherwise` is returned, without a complaint.
+// "no": the offending line is discarded and `otherwise` is returned, without a complaint. A
+// number typed at a terminal with more after it is neither: it is complained of and asked
+// again, as ask_int does.
 std::int32_t ask_int_or(console& con, std::string_view prompt, std::int32_t otherwise);

@@ -43,6 +43,100 @@ terminal_text text_at(platform::encoding e) {
   return {nullptr, gbk_columns};
 }
 
+// The grammar of the numbers, over any source of their characters: peek() gives the next
+// one (-1 when there is none) and skip() passes it. A number is stored only when it is read
+// whole; what cannot continue it is left to peek() at.
+struct text_source {
+  std::string_view text;
+  std::size_t pos = 0;
+  int peek() const { return pos < text.size() ? static_cast<unsigned char>(text[pos]) : -1; }
+  void skip() { ++pos; }
+};
+
+template <typename Source>
+read_status parse_int(Source& in, std::int32_t& value) {
+  int c = in.peek();
+  const bool negative = c == '-';
+  if (c == '+' || c == '-') {
+    in.skip();
+    c = in.peek();
+  }
+  if (!is_digit(c)) return read_status::not_a_number;
+  // Accumulate in 64 bits and stop counting once past the 32-bit range; the remaining
+  // digits are still consumed so the number is taken as one.
+  std::int64_t magnitude = 0;
+  for (; is_digit(c); in.skip(), c = in.peek()) {
+    if (magnitude <= std::int64_t{1} << 31) magnitude = magnitude * 10 + (c - '0');
+  }
+  return to_int32(negative, magnitude, value) ? read_status::ok : read_status::out_of_range;
+}
+
+template <typename Source>
+read_status parse_wage(Source& in, double& value) {
+  std::array<char, console::max_numeral> numeral;
+  std::size_t n = 0;
+  bool overlong = false;
+  auto take = [&] {
+    const int c = in.peek();
+    in.skip();
+    if (n < numeral.size()) {
+      numeral[n++] = static_cast<char>(c);
+    } else {
+      overlong = true;
+    }
+  };
+  auto take_digits = [&] {
+    std::size_t digits = 0;
+    for (; is_digit(in.peek()); ++digits) take();
+    return digits;
+  };
+
+  int c = in.peek();
+  if (c == '-') take();
+  if (c == '+') in.skip();  // from_chars wants no plus sign
+  std::size_t digits = take_digits();
+  if (in.peek() == '.') {
+    take();
+    digits += take_digits();
+  }
+  if (digits == 0) return read_status::not_a_number;
+  if (c = in.peek(); c == 'e' || c == 'E') {
+    take();
+    if (c = in.peek(); c == '+' || c == '-') take();
+    // "1e" is no number, and saying so beats guessing.
+    if (take_digits() == 0) return read_status::not_a_number;
+  }
+  if (overlong) return read_status::too_long;
+  double parsed = 0;
+  const auto result = std::from_chars(numeral.data(), numeral.data() + n, parsed);
+  if (result.ec != std::errc{}) return read_status::out_of_range;
+  value = parsed;
+  return read_status::ok;
+}
+
+// A number typed at a terminal is taken only when nothing but spaces follows it on its line.
+read_status alone(read_status status, const text_source& in, bool whole) {
+  if (status == read_status::ok && (in.peek() >= 0 || !whole)) return read_status::not_alone;
+  return status;
+}
+
+// Stands for a character of a typed line that no numeral holds.
+constexpr char no_numeral = '#';
+
+// The GBK pairs of the full-width forms an input method types in full-width mode: digits,
+// plus, minus and point as their ASCII forms, the ideographic space as a space.
+char ascii_of_full_width(unsigned char lead, unsigned char trail) {
+  if (lead == 0xA1 && trail == 0xA1) return ' ';
+  if (lead != 0xA3) return no_numeral;
+  if (trail >= 0xB0 && trail <= 0xB9) return static_cast<char>('0' + (trail - 0xB0));
+  switch (trail) {
+    case 0xAB: return '+';
+    case 0xAD: return '-';
+    case 0xAE: return '.';
+    default: return no_numeral;
+  }
+}
+
 }  // namespace
 
 console::console(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
@@ -54,6 +148,7 @@ console::console(int in_fd, int out_fd, terminal_session& terminal)
       out_fd_(out_fd),
       out_utf8_(terminal.output_encoding() == platform::encoding::utf8),
       terminal_(&terminal) {
+  if (terminal.reads_terminal()) read_as_typed();
   if (terminal.edits_lines()) {
     const platform::editing_chars keys = terminal.keys();
     in_utf8_ = terminal.input_encoding() == platform::encoding::utf8;
@@ -191,74 +286,97 @@ void console::skip_space() {
   if (c < 0) throw end_of_input{};
 }
 
-read_status console::read_int(std::int32_t& value) {
+// What follows a number on its line stays pending, through the buffer as it fills.
+struct console::buffer_source {
+  console& con;
+  int peek() { return con.peekc(); }
+  void skip() { ++con.in_pos_; }
+};
+
+// Typed at a terminal, the number is looked for in the whole rest of its line; elsewhere it is
+// read from the buffer, and what follows it stays there.
+template <typename T, typename Parse>
+read_status console::read_number(T& value, Parse parse) {
   finish_line_end();
   skip_space();
-  int c = peekc();
-  const bool negative = c == '-';
-  if (c == '+' || c == '-') {
-    ++in_pos_;
-    c = peekc();
+  if (!typed_) {
+    buffer_source in{*this};
+    const read_status status = parse(in, value);
+    if (status == read_status::not_a_number && peekc() < 0) throw end_of_input{};
+    return status;
   }
-  if (!is_digit(c)) {
-    if (c < 0) throw end_of_input{};
-    return read_status::not_a_number;
-  }
-  // Accumulate in 64 bits and stop counting once past the 32-bit range; the remaining
-  // digits are still consumed so the number is taken as one.
-  std::int64_t magnitude = 0;
-  for (; is_digit(c); ++in_pos_, c = peekc()) {
-    if (magnitude <= std::int64_t{1} << 31) magnitude = magnitude * 10 + (c - '0');
-  }
-  return to_int32(negative, magnitude, value) ? read_status::ok : read_status::out_of_range;
+  std::string numeral;
+  const bool whole = take_typed_line(numeral);
+  text_source in{numeral};
+  T parsed{};
+  const read_status status = alone(parse(in, parsed), in, whole);
+  if (status == read_status::ok) value = parsed;
+  return status;
+}
+
+read_status console::read_int(std::int32_t& value) {
+  return read_number(value, [](auto& in, std::int32_t& v) { return parse_int(in, v); });
 }
 
 read_status console::read_wage(double& value) {
-  finish_line_end();
-  skip_space();
-  std::array<char, max_numeral> numeral;
-  std::size_t n = 0;
-  bool overlong = false;
-  auto take = [&] {
-    const int c = nextc();
-    if (n < numeral.size()) {
-      numeral[n++] = static_cast<char>(c);
-    } else {
-      overlong = true;
-    }
-  };
-  auto take_digits = [&] {
-    std::size_t digits = 0;
-    for (; is_digit(peekc()); ++digits) take();
-    return digits;
-  };
+  return read_number(value, [](auto& in, double& v) { return parse_wage(in, v); });
+}
 
-  int c = peekc();
-  if (c == '-') take();
-  if (c == '+') ++in_pos_;  // from_chars wants no plus sign
-  std::size_t digits = take_digits();
-  if (peekc() == '.') {
-    take();
-    digits += take_digits();
-  }
-  if (digits == 0) {
-    if (peekc() < 0) throw end_of_input{};
-    return read_status::not_a_number;
-  }
-  if (c = peekc(); c == 'e' || c == 'E') {
-    take();
-    if (c = peekc(); c == '+' || c == '-') take();
-    if (take_digits() == 0) {
-      if (peekc() < 0) throw end_of_input{};
-      return read_status::not_a_number;  // "1e" is no number, and saying so beats guessing
+// The rest of a typed line, up to the LF that ends it (which stays pending), as the numeral
+// a number read looks at: full-width digits, signs, point and spaces as their ASCII forms, a
+// tab or a CR (that of a CR LF too) as a space, the spaces around it left out, every other
+// character a byte no numeral holds. False when the line was longer than a numeral could
+// ever be, and only its start was kept. The line as typed is kept too, for the complaint.
+bool console::take_typed_line(std::string& numeral) {
+  constexpr std::size_t room = 2 * max_numeral;
+  typed_line_.clear();
+  typed_line_cut_ = false;
+  std::size_t spaces = 0;  // spaces seen since the last other character, not yet kept
+  bool whole = true;
+  auto keep = [&](char c) {
+    if (c == ' ') {
+      if (!numeral.empty()) ++spaces;
+      return;
     }
+    if (numeral.size() + spaces + 1 > room) {
+      whole = false;
+      return;
+    }
+    numeral.append(spaces, ' ');
+    spaces = 0;
+    numeral += c;
+  };
+  auto show = [&](std::string_view bytes) {
+    if (bytes == "\r") return;  // the CR of a CR LF, or no character to show
+    if (typed_line_cut_ || typed_line_.size() + bytes.size() > typed_line_kept) {
+      typed_line_cut_ = true;
+      return;
+    }
+    for (const char b : bytes) {
+      const auto u = static_cast<unsigned char>(b);
+      typed_line_ += b == '\t' ? ' ' : u < 0x20 || u == 0x7F ? '?' : b;
+    }
+  };
+  for (int c = peekc(); c >= 0 && c != '\n'; c = peekc()) {
+    const char lead = static_cast<char>(c);
+    ++in_pos_;
+    if (!gbk::is_lead(static_cast<unsigned char>(c))) {
+      show({&lead, 1});
+      keep(c == '\t' || c == '\r' ? ' ' : lead);
+      continue;
+    }
+    const int trail = peekc();
+    if (trail < 0 || !gbk::is_trail(static_cast<unsigned char>(trail))) {
+      show("?");  // a lead byte alone would take the quote after it for its trail
+      keep(no_numeral);
+      continue;
+    }
+    ++in_pos_;
+    const char pair[2] = {lead, static_cast<char>(trail)};
+    show({pair, 2});
+    keep(ascii_of_full_width(static_cast<unsigned char>(c), static_cast<unsigned char>(trail)));
   }
-  if (overlong) return read_status::too_long;
-  double parsed = 0;
-  const auto result = std::from_chars(numeral.data(), numeral.data() + n, parsed);
-  if (result.ec != std::errc{}) return read_status::out_of_range;
-  value = parsed;
-  return read_status::ok;
+  return whole;
 }
 
 read_status console::read_line(std::span<char> field) {

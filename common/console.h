@@ -22,6 +22,7 @@ enum class read_status {
   too_long,      // a text longer than its field (the whole line is consumed), or a numeral
                  // longer than any wage needs
   has_nul,       // a text holding a zero byte, which a field cannot keep
+  not_alone,     // typed at a terminal: a number with more than spaces after it on its line
 };
 
 // Thrown by any read that needs a byte after standard input has ended; each program's main
@@ -77,6 +78,23 @@ class console {
   // max_numeral: a longer numeral is refused (too_long) rather than held.
   read_status read_wage(double& value);
   static constexpr std::size_t max_numeral = 200;
+
+  // From now on the input is what a clerk types at a terminal, one answer a line, and a
+  // number read takes the whole rest of its line: the number alone, spaces (full-width ones
+  // too) around it, is read, and everything up to its LF is consumed, the LF staying pending
+  // as the line end after any number; anything more on the line is not_alone, with the line
+  // consumed up to its LF just the same. Full-width digits, signs and point, as
+  // an input method in full-width mode types them, are read as the ASCII ones. Elsewhere
+  // (a pipe, a file) what follows a number stays pending for the next read, as scripts
+  // expect.
+  void read_as_typed() { typed_ = true; }
+  bool reads_typed() const { return typed_; }
+  // The line the last number read took as typed, for a complaint that quotes it: its first
+  // typed_line_kept bytes, a tab as a space, a CR left out, any other control byte and a
+  // GBK lead byte without its trail shown as '?'; cut when it was longer.
+  std::string_view typed_line() const { return typed_line_; }
+  bool typed_line_cut() const { return typed_line_cut_; }
+  static constexpr std::size_t typed_line_kept = 48;
   // Line input: the rest of the current line, its line end consumed and not stored. Stores
   // at most field.size() - 1 bytes and a terminating zero; a longer line is consumed whole
   // and reported as too_long.
@@ -123,10 +141,14 @@ class console {
   }
 
  private:
-  int peekc();  // the next byte, or -1 at end of input; may wait for input
+  struct buffer_source;  // the input buffer as the number grammar reads it
+  int peekc();           // the next byte, or -1 at end of input; may wait for input
   int nextc();
   void skip_space();
   void finish_line_end();
+  template <typename T, typename Parse>
+  read_status read_number(T& value, Parse parse);
+  bool take_typed_line(std::string& numeral);
   bool flush_and_read();  // false at end of input
   bool fill_from_terminal();
   void wait_bounded();
@@ -163,4 +185,8 @@ class console {
   std::size_t keys_len_ = 0;
   std::string row_;
   std::string question_;
+  // Numbers are read as typed at a terminal, and the line the last one took.
+  bool typed_ = false;
+  std::string typed_line_;
+  bool typed_line_cut_ = false;
 };

@@ -224,6 +224,12 @@ encoding stream_encoding(int fd);
 // code page it is).
 encoding text_encoding(int fd);
 
+// How a clerk converts a text file to GBK here, for the advice the programs give: iconv
+// where the system has it (POSIX systems), Notepad's "Save as" with the ANSI encoding on
+// Windows, where the ANSI code page of a Chinese system is GBK.
+enum class converter { iconv, notepad };
+converter text_converter();
+
 // Appends to gbk the GBK form of one whole UTF-8 character (a lead byte and a trail byte) and
 // returns true; false, appending nothing, when GBK has no such character or the bytes are not
 // one character.

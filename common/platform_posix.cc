@@ -143,6 +143,8 @@ bool wait_for_input(int fd, int ms) {
 
 bool is_terminal(int fd) { return ::isatty(fd) != 0; }
 
+converter text_converter() { return converter::iconv; }
+
 // A terminal that closes keeps no window to hide what the end says: nobody is asked.
 std::optional<char> answer_on_console(std::string_view) { return std::nullopt; }
 

@@ -279,6 +279,8 @@ bool wait_for_input(int fd, int ms) {
 
 bool is_terminal(int fd) { return is_console(handle_of(fd)); }
 
+converter text_converter() { return converter::notepad; }
+
 // The console hands over whole lines; a line that starts with Ctrl-Z ends its input.
 std::optional<char> answer_on_console(std::string_view question) {
   HANDLE in = handle_of(0);

@@ -6,8 +6,8 @@
 static_assert(sizeof("主") == 3, "dialogue texts must be compiled to GBK (-fexec-charset=GBK)");
 
 // On standard error, when standard input fails (a device error, not its end).
-inline constexpr std::string_view msg_input_failed = "读取标准输入失败，程序结束。\n";
+inline constexpr std::string_view msg_input_failed = "无法读取键盘输入（或回答文件），程序结束。\n";
 
 // On standard error, when the program is started with its standard output closed: nobody
 // could see the dialogue.
-inline constexpr std::string_view msg_output_closed = "标准输出已关闭，程序无法显示对话，结束。\n";
+inline constexpr std::string_view msg_output_closed = "程序没有可以显示的窗口，已结束。\n";

@@ -31,6 +31,9 @@ class terminal_session {
   platform::encoding input_encoding() const { return in_encoding_; }
   platform::encoding output_encoding() const { return out_encoding_; }
 
+  // True when the input is a terminal (on Windows, the console): what comes in is what the
+  // clerk types, one answer a line.
+  bool reads_terminal() const { return platform::is_terminal(in_fd_); }
   // True when the program edits typed lines itself (the input is a terminal that would edit
   // them byte by byte): then keys() are its editing characters and read_keys gives the keys.
   bool edits_lines() const { return edits_lines_; }

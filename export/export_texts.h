@@ -106,8 +106,6 @@ inline constexpr message msg_read_failed =
 inline constexpr message msg_read_raced = translatable(
     u8"staff_export: {file}: another program kept the file locked; a record being written may "
     u8"show incomplete\n");
-inline constexpr message msg_bad_bytes =
-    translatable(u8"staff_export: bytes not valid GBK, each written as U+FFFD: {count}\n");
 inline constexpr message msg_rows_left_out = translatable(
     u8"staff_export: more records than a sheet holds (1048575); those left out: {count}\n");
 inline constexpr message msg_cannot_replace = translatable(
@@ -133,3 +131,7 @@ inline constexpr message msg_no_line_end = translatable(
     u8"written\n");
 inline constexpr message msg_too_long =
     translatable(u8"staff_export: {file}:{line}: longer than any record line: no row\n");
+// A row written whose texts held bytes that are no GBK character: each went out as U+FFFD.
+inline constexpr message msg_bad_bytes = translatable(
+    u8"staff_export: {file}:{line}: {count} bytes not valid GBK, each written as U+FFFD: check "
+    u8"its row\n");

@@ -156,16 +156,25 @@ struct rows_put {
   bool raced;       // read without its turn: a record being written may show incomplete
 };
 
-// Every line gives its row, or is named on standard error; the rows go on after it either
-// way.
+// Every line gives its row, or is named on standard error (a row whose texts held bytes that
+// are no GBK too); the rows go on after it either way.
 rows_put put_rows(int fd, bool in_turns, std::string_view name, table_writer& out) {
   line_reader lines(fd, in_turns);
   bool as_written = true;
   std::uint64_t number = 0;
   while (const std::optional<line_reader::line> line = lines.next()) {
     const line_record got = read_line_record(*line);
+    const std::uint64_t bad_before = out.bad_bytes();
     if (got.record) out.put(*got.record);
-    if (report_line(name, ++number, got.how)) {
+    const std::uint64_t bad = out.bad_bytes() - bad_before;
+    bool named = report_line(name, ++number, got.how);
+    if (bad > 0) {
+      complain(msg_bad_bytes, {{"file", name},
+                               {"line", int_text(static_cast<std::int64_t>(number)).view()},
+                               {"count", int_text(static_cast<std::int64_t>(bad)).view()}});
+      named = true;
+    }
+    if (named) {
       out.flush();  // the rows before it are in the CSV when the message is read
       as_written = false;
     }
@@ -257,11 +266,6 @@ int export_file(const command_line& cl, console& out) {
   }
   if (put.failed) {
     complain(msg_read_failed, {{"file", name}});
-    status = status_failed;
-  }
-  if (writer->bad_bytes() > 0) {
-    complain(msg_bad_bytes,
-             {{"count", int_text(static_cast<std::int64_t>(writer->bad_bytes())).view()}});
     status = status_failed;
   }
   if (writer->rows_left_out() > 0) {

@@ -1,7 +1,8 @@
 // Fuzzes the console reader and writer: a script of reads and writes, taken from the end of
 // the fuzz input, runs over the rest of it as standard input, handed over in chunks of
 // scripted sizes. Every read is checked against a plain model of the input rules (what value
-// it gives, and what stays pending), numbers against the C library, and every byte put must
+// it gives, and what stays pending), numbers against the C library (as a clerk types them at
+// a terminal too: one number a line, full-width digits), and every byte put must
 // come out in order, through writes that take a few bytes at a time or fail.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -29,6 +30,8 @@ namespace {
 void check(bool ok, const char* what) {
   if (!ok) fail(what);
 }
+
+bool beyond_a_double(const std::string& numeral);
 
 // The input rules, written for clarity over the whole input at once.
 class model {
@@ -82,6 +85,28 @@ class model {
     return numeral.size() > 200 ? read_status::too_long : read_status::ok;
   }
 
+  // Typed at a terminal: the rest of the line (to its LF, which stays) as one number, its
+  // full-width forms and the spaces around it taken as the console takes them.
+  std::optional<read_status> read_typed_int(std::int32_t& value) {
+    bool whole = true;
+    const std::optional<std::string> t = typed_numeral(whole);
+    if (!t) return std::nullopt;
+    model n(*t);
+    const auto got = n.read_int(value);
+    if (!got) return read_status::not_a_number;  // an empty numeral
+    return alone(*got, n, whole);
+  }
+  std::optional<read_status> read_typed_wage(std::string& numeral) {
+    bool whole = true;
+    const std::optional<std::string> t = typed_numeral(whole);
+    if (!t) return std::nullopt;
+    model n(*t);
+    auto got = n.read_wage(numeral);
+    if (!got) return read_status::not_a_number;
+    if (*got == read_status::ok && beyond_a_double(numeral)) got = read_status::out_of_range;
+    return alone(*got, n, whole);
+  }
+
   std::optional<read_status> read_line(std::size_t capacity, std::string& kept) {
     if (at_end()) return std::nullopt;
     const std::size_t eol = in_.find('\n', pos_);
@@ -114,9 +139,70 @@ class model {
   }
 
  private:
+  static read_status alone(read_status got, const model& n, bool whole) {
+    return got == read_status::ok && (!n.at_end() || !whole) ? read_status::not_alone : got;
+  }
+
+  // The line's characters (a GBK lead byte and its trail byte are one) as a numeral: ０ to ９,
+  // ＋, － and ． as ASCII, tabs, CRs and ideographic spaces as spaces, trimmed; every other
+  // double-byte character a '#'. Only its first 400 characters are looked at (whole is then
+  // false), cut where a character that is no space ends.
+  std::optional<std::string> typed_numeral(bool& whole) {
+    while (space(peek())) ++pos_;
+    if (at_end()) return std::nullopt;
+    const std::size_t eol = std::min(in_.find('\n', pos_), in_.size());
+    const std::string_view line = in_.substr(pos_, eol - pos_);
+    pos_ = eol;
+    std::string t;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const auto b = static_cast<unsigned char>(line[i]);
+      const auto next = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
+      if (b >= 0x81 && b <= 0xFE && next >= 0x40 && next <= 0xFE && next != 0x7F) {
+        ++i;
+        if (b == 0xA1 && next == 0xA1)
+          t += ' ';
+        else if (b == 0xA3 && next >= 0xB0 && next <= 0xB9)
+          t += static_cast<char>('0' + next - 0xB0);
+        else if (b == 0xA3 && next == 0xAB)
+          t += '+';
+        else if (b == 0xA3 && next == 0xAD)
+          t += '-';
+        else if (b == 0xA3 && next == 0xAE)
+          t += '.';
+        else
+          t += '#';
+      } else if (b >= 0x81 && b <= 0xFE) {
+        t += '#';
+      } else if (b == '\t' || b == '\r') {
+        t += ' ';
+      } else {
+        // Any other white space stops a number as any other byte does: the numeral's own
+        // reading here must not skip it.
+        t += b != ' ' && space(b) ? '#' : static_cast<char>(b);
+      }
+    }
+    const std::size_t first = t.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    t = t.substr(first, t.find_last_not_of(' ') + 1 - first);
+    if (t.size() > 400) {
+      std::size_t end = 400;
+      while (t[end - 1] == ' ') --end;
+      t.resize(end);
+      whole = false;
+    }
+    return t;
+  }
+
   std::string_view in_;
   std::size_t pos_ = 0;
 };
+
+// Beyond a double either way, the C library says so.
+bool beyond_a_double(const std::string& numeral) {
+  errno = 0;
+  const double v = std::strtod(numeral.c_str(), nullptr);
+  return std::isinf(v) || (v == 0 && errno == ERANGE);
+}
 
 std::string printed(const char* format, auto value) {
   char buf[512];
@@ -133,7 +219,7 @@ void step(FuzzedDataProvider& script, console& con, model& m, std::string& expec
   switch (script.ConsumeIntegralInRange(0, 10)) {
     case 0: {
       std::int32_t got = 12345, model_value = 12345;
-      const auto want = m.read_int(model_value);
+      const auto want = con.reads_typed() ? m.read_typed_int(model_value) : m.read_int(model_value);
       expect_end = !want;
       const read_status status = con.read_int(got);
       check(want == status, "read_int status");
@@ -144,15 +230,14 @@ void step(FuzzedDataProvider& script, console& con, model& m, std::string& expec
     case 1: {
       std::string numeral;
       double got = 0.25;
-      auto want = m.read_wage(numeral);
+      auto want = con.reads_typed() ? m.read_typed_wage(numeral) : m.read_wage(numeral);
       expect_end = !want;
       const read_status status = con.read_wage(got);
       double libc = 0;
       if (want == read_status::ok) {
         // Beyond a double either way, the C library says so; anything else is the value.
-        errno = 0;
         libc = std::strtod(numeral.c_str(), nullptr);
-        if (std::isinf(libc) || (libc == 0 && errno == ERANGE)) want = read_status::out_of_range;
+        if (beyond_a_double(numeral)) want = read_status::out_of_range;
       }
       check(want == status, "read_wage status");
       check(status != read_status::ok ||
@@ -226,6 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t per_write = script.ConsumeIntegralInRange<std::size_t>(1, 5000);
   const std::size_t budget =
       script.ConsumeBool() ? SIZE_MAX : script.ConsumeIntegral<std::uint16_t>();
+  const bool typed = script.ConsumeBool();  // the numbers as typed at a terminal
   // The script takes its numbers from the end; the first bytes are the input.
   std::vector<std::uint8_t> program = script.ConsumeBytes<std::uint8_t>(size / 4);
   const std::string in = script.ConsumeRemainingBytesAsString();
@@ -238,6 +324,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool output_lost = false;
   {
     console con(in_fd, out_fd);
+    if (typed) con.read_as_typed();
     bool expect_end = false;
     try {
       for (int i = 0; i < steps; ++i) {

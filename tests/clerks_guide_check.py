@@ -15,8 +15,10 @@
       FILE is the guide's Linux part as Markdown, without the notes for its keepers.
   clerks_guide_check.py messages SOURCE_DIR
       Every message of the three editions (each msg_ text of the texts headers of common/ and
-      v1/ to v3/) is quoted in the Chinese guide as the programs show it: a line of it may be
-      broken across the guide's lines, nothing else may differ.
+      v1/ to v3/) is quoted in the Chinese guide as the programs show it, in “ ”: a line of it
+      may be broken across the guide's lines, nothing else may differ. A message that quotes
+      what the clerk typed is shown with an example of it, each of its pieces inside the
+      quotes of the whole.
 
 Every failure is one line on standard error, and the status is 1.
 """
@@ -164,6 +166,11 @@ def check_markdown(source, system, path):
 TEXT = re.compile(r'inline constexpr std::string_view (msg_\w+)\s*=\s*((?:\s*"(?:[^"\\]|\\.)*")+)')
 
 
+def inside_quotes(text, at):
+    """Whether the text at this place is inside “ ”: the last mark before it opens a quote."""
+    return text.rfind("“", 0, at) > text.rfind("”", 0, at)
+
+
 def check_messages(source):
     quoted = re.sub(r"\s+", "", NOTE.sub("", read(os.path.join(source, GUIDE))))
     headers = sorted(glob.glob(os.path.join(source, "common", "**", "*_texts.h"), recursive=True) +
@@ -174,8 +181,15 @@ def check_messages(source):
             text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', literals))
             for line in text.replace("\\n", "\n").split("\n"):
                 count += 1
-                if line.strip() and re.sub(r"\s+", "", line) not in quoted:
+                wanted = re.sub(r"\s+", "", line)
+                if not wanted:
+                    continue
+                places = [m.start() for m in re.finditer(re.escape(wanted), quoted)]
+                if not places:
                     fail("%s: %s is not quoted in %s: %s" %
+                         (os.path.relpath(header, source), name, GUIDE, line))
+                elif not any(inside_quotes(quoted, at) for at in places):
+                    fail("%s: %s is in %s, but nowhere in “ ”: %s" %
                          (os.path.relpath(header, source), name, GUIDE, line))
     if count < 10:
         fail("found only %d messages in %s" % (count, headers))

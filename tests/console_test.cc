@@ -145,6 +145,101 @@ TEST_P(ReadWage, ValueAndPending) {
 INSTANTIATE_TEST_SUITE_P(Console, ReadWage, testing::ValuesIn(wage_cases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Typed at a terminal (console::read_as_typed): the number alone on its line, spaces around
+// it, full-width forms read as ASCII; anything else after it is not_alone. Either way the
+// line is taken up to its line end, which stays pending, and what was typed is kept for the
+// complaint.
+struct typed_case {
+  const char* name;
+  std::string input;  // UTF-8, sent as GBK
+  bool wage;          // read_wage rather than read_int
+  read_status status;
+  double value;         // when ok
+  std::string typed;    // typed_line(), UTF-8
+  std::string pending;  // UTF-8
+  bool cut = false;     // typed_line_cut(): only the line's start is kept
+};
+
+void PrintTo(const typed_case& c, std::ostream* os) { *os << c.name; }
+
+const typed_case typed_cases[] = {
+    {"Alone", "35\n", false, read_status::ok, 35, "35", "\n"},
+    {"SpacesAround", "  35 \t \n", false, read_status::ok, 35, "35   ", "\n"},
+    {"AfterEmptyLines", "\n\n35\nnext\n", false, read_status::ok, 35, "35", "\nnext\n"},
+    {"CrLfTakesOnlyItsLf", "35\r\nnext", false, read_status::ok, 35, "35", "\nnext"},
+    {"FullWidthDigits", "３５\n", false, read_status::ok, 35, "３５", "\n"},
+    {"FullWidthSignAndSpaces", "　－１２　\n", false, read_status::ok, -12, "　－１２　", "\n"},
+    {"FullWidthPlus", "＋７\n", false, read_status::ok, 7, "＋７", "\n"},
+    {"AgeWithSui", "35岁\n", false, read_status::not_alone, 0, "35岁", "\n"},
+    {"NumberAndName", "1001张三\nnext\n", false, read_status::not_alone, 0, "1001张三", "\nnext\n"},
+    {"NumberSpaceName", "1001 张三\n", false, read_status::not_alone, 0, "1001 张三", "\n"},
+    {"AreaCodeAndDash", "010-62345678\n", false, read_status::not_alone, 0, "010-62345678", "\n"},
+    {"DashInTheMiddle", "5888-1234\n", false, read_status::not_alone, 0, "5888-1234", "\n"},
+    {"SpacesInside", "138 1234 5678\n", false, read_status::not_alone, 0, "138 1234 5678", "\n"},
+    {"MobileIsOutOfRange", "13812345678\n", false, read_status::out_of_range, 0, "13812345678",
+     "\n"},
+    {"NoNumber", "abc\n", false, read_status::not_a_number, 0, "abc", "\n"},
+    {"FullWidthSpaceAlone", "　\n", false, read_status::not_a_number, 0, "　", "\n"},
+    {"OtherFullWidthCharacterIsNoDigit", "３Ａ\n", false, read_status::not_alone, 0, "３Ａ", "\n"},
+    {"WageWithPoint", "2500.5\n", true, read_status::ok, 2500.5, "2500.5", "\n"},
+    {"WageWithFullWidthPoint", "２５００．５\n", true, read_status::ok, 2500.5, "２５００．５",
+     "\n"},
+    {"WageWithYuan", "3000元\n", true, read_status::not_alone, 0, "3000元", "\n"},
+    {"WagePointIsNoInteger", "2500.5\n", false, read_status::not_alone, 0, "2500.5", "\n"},
+    {"WageOverlong", std::string(300, '1') + "\n", true, read_status::too_long, 0,
+     std::string(48, '1'), "\n", true},
+    {"ControlBytesShownAsQuestionMarks", "1\x1b[A\n", false, read_status::not_alone, 0, "1?[A",
+     "\n"},
+    {"LastLineWithoutLineEnd", "35岁", false, read_status::not_alone, 0, "35岁", ""},
+};
+
+class ReadTyped : public testing::TestWithParam<typed_case> {};
+
+TEST_P(ReadTyped, ValueAndPending) {
+  const typed_case& c = GetParam();
+  fixture f(gbk(c.input));
+  f.con().read_as_typed();
+  std::int32_t number = -1;
+  double wage = -1;
+  const read_status status = c.wage ? f.con().read_wage(wage) : f.con().read_int(number);
+  EXPECT_EQ(status, c.status);
+  if (c.status == read_status::ok) {
+    EXPECT_EQ(c.wage ? wage : number, c.value);
+  } else {
+    EXPECT_EQ(c.wage ? wage : number, -1) << "a value stored from a refused line";
+  }
+  EXPECT_EQ(readable(std::string(f.con().typed_line())), c.typed);
+  EXPECT_EQ(f.con().typed_line_cut(), c.cut);
+  EXPECT_EQ(readable(f.pending()), c.pending);
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, ReadTyped, testing::ValuesIn(typed_cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A GBK lead byte without its trail would take the closing quote of the complaint for its
+// trail: it is quoted as a question mark.
+TEST(Console, ATypedLeadByteAloneIsQuotedAsAQuestionMark) {
+  fixture f("35\xB0\n");
+  f.con().read_as_typed();
+  std::int32_t value = -1;
+  EXPECT_EQ(f.con().read_int(value), read_status::not_alone);
+  EXPECT_EQ(f.con().typed_line(), "35?");
+  EXPECT_EQ(f.pending(), "\n");
+}
+
+// A line longer than any numeral is consumed whole all the same, and its start is what the
+// complaint quotes.
+TEST(Console, ATypedLineOfAnyLengthIsTakenWhole) {
+  fixture f("7" + std::string(100000, ' ') + "x\nnext");
+  f.con().read_as_typed();
+  std::int32_t value = -1;
+  EXPECT_EQ(f.con().read_int(value), read_status::not_alone);
+  EXPECT_EQ(value, -1);
+  EXPECT_TRUE(f.con().typed_line_cut());
+  EXPECT_EQ(f.con().typed_line().size(), console::typed_line_kept);
+  EXPECT_EQ(f.pending(), "\nnext");
+}
+
 struct line_case {
   const char* name;
   std::string input;

@@ -12,15 +12,15 @@
 // What the filing editions tell the clerk when a record does not reach the data file, once
 // for every record that waits behind it too; and when the file ended inside a line.
 inline const std::string write_failed =
-    "写入数据文件 tarvik.txt 失败（磁盘已满或无法写入）：这条记录先留在内存中，稍后自动重试。\n";
+    "这条记录没能写进数据文件 tarvik.txt（磁盘已满或不能写入）：它先留在内存中，程序稍后会自动再写，请不要关闭程序。\n";
 inline const std::string told_line_started =
-    "数据文件 tarvik.txt 的最后一行不完整：新记录从新的一行开始，那一行保持原样。\n";
+    "数据文件 tarvik.txt 的最后一行不完整（例如上次停电）：新记录另起一行保存，那一行保持原样。\n";
 // On standard error at the end: the wait for the file, its success, the records lost.
 inline const std::string told_waits_at_end =
-    "还有记录未写入数据文件 tarvik.txt，正在等待该文件空出（最多 60 秒，按 Ctrl-C 不再等待）……\n";
+    "还有记录没写进数据文件 tarvik.txt：程序最多再试 60 秒（按 Ctrl-C 不再等待）……\n";
 inline const std::string told_waiting_filed = "等待中的记录已全部写入数据文件 tarvik.txt。\n";
 inline const std::string told_unfiled =
-    "以下职工号的记录未能写入数据文件 tarvik.txt，已随程序结束丢失：";
+    "下面这些职工号的记录没能写进数据文件 tarvik.txt，程序结束后就没有了，请以后重新录入：";
 
 struct edition_row {
   std::string name;  // FullEdition, SecondEdition or FirstEdition

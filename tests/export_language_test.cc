@@ -277,7 +277,9 @@ const message_case message_cases[] = {
      .errors = "staff_export：.：无法打开（文件不存在、无法读取或不是普通文件）\n"},
     {.name = "InvalidGbk",
      .file = record_line("1001", "a\xB0", "x", "20", "x", "1.000000", "y", "2"),
-     .errors = "staff_export：有 1 个字节不是有效的 GBK 编码，均已写为 U+FFFD\n"},
+     .errors =
+         "staff_export：tarvik.txt 第 1 行：有 1 个字节不是有效的 GBK 编码，已写成 U+FFFD（在表格里"
+         "显示为菱形中的问号），请核对该行\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Export, StaffExportChinese, testing::ValuesIn(message_cases),

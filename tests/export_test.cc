@@ -172,11 +172,15 @@ const export_case export_cases[] = {
      .status = 1},
     // 0xB0 leads a two-byte character: '1' cannot be its second byte, and at the end of a
     // text it has none. Each lead then stands alone, and the bytes after it are read afresh.
+    // The line is named, with how many of its bytes were replaced.
     {.name = "InvalidGbkBecomesReplacementCharacters",
-     .file = record_line("1", "a\xB0" + gbk("1张"), gbk("男"), "20", "x", "1.000000",
-                         gbk("北京") + "\xB0", "2"),
-     .csv = header + "1,a\uFFFD1张,男,20,x,1.000000,北京\uFFFD,2\r\n",
-     .errors = "staff_export: bytes not valid GBK, each written as U+FFFD: 2\n",
+     .file = gbk(v3::zhang.line) +
+             record_line("1", "a\xB0" + gbk("1张"), gbk("男"), "20", "x", "1.000000",
+                         gbk("北京") + "\xB0", "2") +
+             gbk(v3::li.line),
+     .csv = header + zhang_row + "1,a\uFFFD1张,男,20,x,1.000000,北京\uFFFD,2\r\n" + li_row,
+     .errors = "staff_export: tarvik.txt:2: 2 bytes not valid GBK, each written as U+FFFD: check "
+               "its row\n",
      .status = 1},
     {.name = "InvalidGbkKeptAsItIs",
      .args = {"--gbk"},

@@ -79,7 +79,7 @@ testing::AssertionResult same_signals(const signal_state& a, const signal_state&
   return testing::AssertionSuccess();
 }
 
-const std::string busy = gbk("正被其他程序占用");
+const std::string busy = gbk("正被另一个程序占用");
 const std::string all_filed = gbk("等待中的记录已全部写入数据文件 tarvik.txt。\n");
 
 TEST(FilingOwner, RecordsThatMeetALockWaitAndAreFiledInOrderWhenIdle) {
@@ -135,7 +135,7 @@ TEST(FilingOwner, TheEndWaitsItsWaitThenNamesWhatNeverReachedTheFile) {
     ::dup2(stderr_before, 2);
   }
   EXPECT_EQ(status, 1);
-  EXPECT_TRUE(bytes_of(errors).ends_with(gbk("已随程序结束丢失：") + " 7\n"))
+  EXPECT_TRUE(bytes_of(errors).ends_with(gbk("请以后重新录入：") + " 7\n"))
       << readable(bytes_of(errors));
   EXPECT_EQ(slurp("tarvik.txt"), "old\n");
   for (const int fd : {in, out, errors, stderr_before}) ::close(fd);

@@ -56,7 +56,7 @@ TEST_P(Filing, FullRegisterEndsTheEntryAfterSlot8999) {
   const std::string shown =
       "职工号：1\n姓名: a\n性别: b\n年龄: 1\n学历: c\n工资: 1.000000\n地址: d\n号码：1\n";
   const std::string expected = e.menu + v3::ask_batch + repeat(e.record_prompts, 9000) +
-                               "登记表已满（最多 9000 条记录），本次录入结束。\n1" + e.menu +
+                               "登记表已满（最多 9000 条记录），这次录入到此结束。\n1" + e.menu +
                                repeat(shown, 9000) + e.menu;
   EXPECT_TRUE(r.screen == gbk(expected))  // a whole register is too long to show decoded
       << "screen ends with: " << readable(r.screen.substr(r.screen.size() - 600));

@@ -27,6 +27,7 @@
 #include "launcher.h"
 #include "platform.h"
 #include "pty_screen.h"
+#include "typed_numbers.h"
 
 namespace {
 
@@ -342,6 +343,38 @@ TEST(LineEditorTerminal, EraseUnderLuitFromAUtf8Terminal) {
   EXPECT_EQ(stored_name(dir.path()), "张三");
 }
 
+class NumbersTerminal : public testing::TestWithParam<speaks> {};
+
+// A number question takes its number alone on its line, at a terminal of either encoding and
+// under luit: what else the clerk typed there is refused, quoted as it was typed, and asked
+// again, and the records are filed as they were meant.
+TEST_P(NumbersTerminal, ANumberIsTakenOnlyAloneOnItsLine) {
+  if (windows_programs) GTEST_SKIP() << no_editor_on_windows;
+  if (GetParam() == speaks::utf8_through_luit && !fs::exists("/usr/bin/luit"))
+    GTEST_SKIP() << "luit is not installed (package x11-utils)";
+  work_dir dir("staff-numbers");
+  {
+    clerk_terminal t(dir.path(), GetParam());
+    ASSERT_TRUE(t.started());
+    for (const typed_step& step : typed_number_dialogue) {
+      if (step.typed.empty()) {
+        ASSERT_TRUE(t.shows(step.shown)) << "never saw " << step.shown << "; screen:\n"
+                                         << t.screen();
+      } else {
+        ASSERT_TRUE(t.answer(step.shown, step.typed + "\n"))
+            << "never saw " << step.shown << "; screen:\n"
+            << t.screen();
+      }
+    }
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+  EXPECT_EQ(readable(slurp(dir / "tarvik.txt")), readable(typed_number_file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, NumbersTerminal,
+                         testing::Values(speaks::gbk, speaks::utf8, speaks::utf8_through_luit),
+                         [](const auto& p) { return std::string(encoding_name(p.param)); });
+
 // The answers of a one-record batch after its name, to the menu's exit.
 const std::pair<std::string, std::string> after_the_name[] = {
     {"请输入性别：", "男\n"},   {"请输入年龄：", "30\n"},   {"请输入学历：", "本科\n"},
@@ -650,10 +683,10 @@ TEST_P(BusyTerminal, AnInterruptWhileARecordWaitsFilesItFirst) {
     clerk_terminal t(dir.path(), GetParam(), screen_kind::terminal, {short_lock_wait});
     for (const auto& [prompt, keys] : first_record("1\n"))
       ASSERT_TRUE(t.answer(prompt, keys)) << t.screen();
-    ASSERT_TRUE(t.shows("等文件空出后自动写入")) << t.screen();
+    ASSERT_TRUE(t.shows("等那个程序用完后自动写入")) << t.screen();
     ASSERT_TRUE(t.answer("结束请按：o", "o\n")) << t.screen();
     ASSERT_TRUE(t.answer("1001主菜单:", "\x03")) << t.screen();
-    ASSERT_TRUE(t.shows("正在等待该文件空出")) << t.screen();
+    ASSERT_TRUE(t.shows("程序最多再试 60 秒")) << t.screen();
     EXPECT_EQ(slurp(dir / "tarvik.txt"), "");
     ::close(lock_fd);
     EXPECT_EQ(t.wait_exit(), 128 + SIGINT);

@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "launcher.h"
 #include "pty_screen.h"
+#include "typed_numbers.h"
 
 namespace {
 
@@ -93,6 +94,22 @@ TEST(StaffV3Terminal, EachPromptIsShownBeforeTheAnswerIsTyped) {
   const std::string file = slurp(dir / "tarvik.txt");
   EXPECT_EQ(file.size(), 143u);
   EXPECT_EQ(file.find('\r'), std::string::npos) << "the line end of a typed line was kept";
+}
+
+// The clerk's own terminal: a GBK one natively (no locale says otherwise), the console under
+// Wine for the Windows programs.
+TEST(StaffV3Terminal, ANumberIsTakenOnlyAloneOnItsLine) {
+  work_dir dir("staff-pty");
+  {
+    terminal t(dir.path());
+    ASSERT_TRUE(t.started());
+    for (const typed_step& step : typed_number_dialogue) {
+      ASSERT_TRUE(t.shows(step.shown)) << "never saw " << step.shown << "; screen:\n" << t.screen();
+      if (!step.typed.empty()) t.type(step.typed + "\n");
+    }
+    EXPECT_EQ(t.wait_exit(), 0);
+  }
+  EXPECT_EQ(readable(slurp(dir / "tarvik.txt")), readable(typed_number_file));
 }
 
 }  // namespace

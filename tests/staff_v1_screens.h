@@ -23,6 +23,6 @@ inline const std::string ask_address = "\n" + shared::ask_address;
 inline const std::string record_questions =
     ask_number + ask_name + ask_sex + ask_age + ask_education + ask_wage + ask_address + ask_phone;
 
-inline const std::string batch_too_big = "一批最多录入 9000 名职工，这一批没有录入。\n";
+inline const std::string batch_too_big = "一批最多录入 9000 条记录，这一批没有录入，请输入小一些的数。\n";
 
 }  // namespace v1

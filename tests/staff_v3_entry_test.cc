@@ -131,8 +131,8 @@ const transcript_case bad_input_cases[] = {
     {.name = "StaffNumberAndPhoneRefused",
      .input =
          "1\n1\nabc 1\n1001\n张三\n男\n30\n本科\n3000\n北京东路\n12345678901\n12345678\no\n0\n",
-     .screen = menu + ask_batch + ask_number + need_int + record_prompts + int_range + ask_phone +
-               ask_end + "1001" + menu,
+     .screen = menu + ask_batch + ask_number + need_int + record_prompts + phone_range +
+               ask_phone + ask_end + "1001" + menu,
      .file_after = zhang_line},
     {.name = "WageRefused",
      .input = "1\n1\n1001\n张三\n男\n30\n本科\nlots\n1e999\n3000\n北京东路\n12345678\no\n0\n",
@@ -201,7 +201,7 @@ const transcript_case crlf_cases[] = {
                    "12345678\n\n0\n"),
      .screen = menu + ask_batch + ask_number + need_int + ask_number + ask_name + ask_sex +
                ask_age + ask_education + ask_wage + need_number + ask_wage + ask_address +
-               ask_phone + int_range + ask_phone + ask_end + "1001" + menu,
+               ask_phone + phone_range + ask_phone + ask_end + "1001" + menu,
      .file_after = zhang_line},
     {.name = "NumberAndNameOnOneLineWithCrLf",
      .input = crlf("1\n1\n1001 张三\n男\n30\n本科\n3000\n北京东路\n12345678\no\n0\n"),

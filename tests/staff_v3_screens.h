@@ -25,7 +25,7 @@ inline std::string slot_line(int i) { return "该对象的i值为：" + std::to_
 
 using shared::action_menu, shared::ask_confirm, shared::query_menu;
 inline const std::string ask_slot = "请输入想要执行操作对象的i值：\n";
-inline const std::string no_such_slot = "没有这个i值的记录，未作任何修改。\n";
+inline const std::string no_such_slot = "没有这个 i值的记录，什么都没有改。\n";
 using shared::field_menu;
 
 inline const std::string listing_header =

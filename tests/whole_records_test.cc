@@ -62,7 +62,7 @@ char state_of(pid_t pid) {
 }
 
 const std::string told_busy =
-    "数据文件 tarvik.txt 正被其他程序占用：这条记录先留在内存中，等文件空出后自动写入。\n";
+    "数据文件 tarvik.txt 正被另一个程序占用：这条记录先留在内存中，等那个程序用完后自动写入，您可以继续工作。\n";
 // A record line of an earlier run, as the full edition writes it.
 const std::string old_line =
     "               1             Old         F        50                            BA       "
@@ -199,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, GrowsNoFurther, testing::ValuesIn(wall_ca
 // ---- Another program keeps the file locked ----
 
 const std::string told_waits_at_end =
-    "还有记录未写入数据文件 tarvik.txt，正在等待该文件空出（最多 60 秒，按 Ctrl-C 不再等待）……\n";
-const std::string told_unfiled = "以下职工号的记录未能写入数据文件 tarvik.txt，已随程序结束丢失：";
+    "还有记录没写进数据文件 tarvik.txt：程序最多再试 60 秒（按 Ctrl-C 不再等待）……\n";
+const std::string told_unfiled = "下面这些职工号的记录没能写进数据文件 tarvik.txt，程序结束后就没有了，请以后重新录入：";
 
 class LockedByAnother : public testing::TestWithParam<edition_row> {};
 
@@ -349,8 +349,8 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, LockedByAnother, testing::ValuesIn(filing
 // ---- A spreadsheet holds the file (Windows) ----
 
 const std::string told_in_use =
-    "数据文件 tarvik.txt 正被另一个程序打开（例如电子表格）：请在那个程序中关闭它。这条记录先留在内存中，"
-    "等文件可以写入后自动写入。\n";
+    "数据文件 tarvik.txt 在另一个程序里开着（例如电子表格），不能写入：请在那个程序里关闭它。这条记录先留在内存中，"
+    "文件关闭后会自动写入。\n";
 
 // tarvik.txt held open by another program as a spreadsheet holds it (for reading, shared for
 // reading only), until let go.
@@ -618,7 +618,7 @@ TEST(WholeRecords, OnAConsoleWaitingRecordsAreFiledWhileTheClerkIsIdle) {
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.shows("退出请按：0"));
   ASSERT_TRUE(t.type("1\n1\n" + r.typed()));
-  ASSERT_TRUE(t.shows("等文件空出后自动写入")) << t.screen();
+  ASSERT_TRUE(t.shows("等那个程序用完后自动写入")) << t.screen();
   ASSERT_TRUE(t.shows("结束请按：o")) << t.screen();
   lock.release();
   ASSERT_TRUE(t.shows("等待中的记录已全部写入数据文件 tarvik.txt。")) << t.screen();
@@ -635,7 +635,7 @@ TEST(WholeRecords, OnAConsoleTheEndAsksWhetherToKeepWaiting) {
   if (!windows_programs)
     GTEST_SKIP() << "a Windows console only: at a POSIX terminal and through pipes nobody is asked";
   if (!short_waits) GTEST_SKIP() << "the programs were built without the tests' short waits";
-  const std::string asked = "继续等待请按：1，放弃等待请按：2";
+  const std::string asked = "继续等待请按：1，不再等待（这些记录会丢失）请按：2";
   for (const bool let_go : {true, false}) {
     SCOPED_TRACE(let_go ? "let go" : "given up");
     work_dir dir;
@@ -773,7 +773,7 @@ TEST(WholeRecords, ReadersSeeOnlyWholeRecords) {
     table.remove_prefix(table.find('\n') + 1);
     table = table.substr(0, table.find(gbk("主菜单:")));
     const std::string raced_note =
-        gbk("数据文件 tarvik.txt 正被其他程序占用：表中正在写入的记录可能显示不完整。\n");
+        gbk("列表时另一个程序一直占用着数据文件 tarvik.txt：那时正在写入的记录可能显示不完整，请再列一次。\n");
     if (windows_programs && table.ends_with(raced_note)) table.remove_suffix(raced_note.size());
     for (std::size_t end; (end = table.find('\n')) != std::string_view::npos;) {
       const std::string row(table.substr(0, end + 1));
@@ -892,7 +892,7 @@ TEST(WholeRecords, FailedSyncIsTold) {
   EXPECT_EQ(p->wait().status, 0);
   EXPECT_EQ(
       count(screen,
-            "数据文件 tarvik.txt 未能存到磁盘上：上次保存以来的记录可能会在断电或死机后丢失。\n"),
+            "电脑没能确认数据文件 tarvik.txt 已经存到磁盘上：如果现在停电或死机，最近录入的记录可能会丢失。请告诉管理电脑的人。\n"),
       1u)
       << screen;
   EXPECT_EQ(slurp(dir / "tarvik.txt"), r.line());
@@ -1033,12 +1033,12 @@ TEST_P(ShortWrite, WhoseCutFailsFilesNothingMore) {
   const std::string screen = readable(p->screen_to_end());
   EXPECT_EQ(p->wait().status, 1);
   EXPECT_EQ(count(screen,
-                  "写入数据文件 tarvik.txt 失败，写入的半条记录也未能去掉：文件末尾现有一行不完整。"
-                  "这条记录先留在内存中，等那半条去掉后自动写入。\n"),
+                  "这条记录没能完整写进数据文件 tarvik.txt，写进去的部分也没能去掉：文件末尾现在留有半条记录。"
+                  "这条记录先留在内存中，程序去掉那半条后会自动写入。\n"),
             1u)
       << screen;
   EXPECT_EQ(count(screen,
-                  "数据文件 tarvik.txt 末尾仍有一行不完整：这条记录先留在内存中，等那半条去掉后"
+                  "数据文件 tarvik.txt 末尾仍留有半条记录：这条记录先留在内存中，程序去掉那半条后会"
                   "自动写入。\n"),
             0u)
       << "told again for the records that wait behind it: " << screen;
@@ -1160,7 +1160,7 @@ TEST(WholeRecords, ClosedOutputIsToldAtStart) {
     // Under Wine the closed stream reaches the program as a handle of Wine's own, whose
     // writes fail: the status shows it, the line at the start cannot.
     if (!windows_programs) {
-      EXPECT_EQ(readable(p.errors_to_end()), "标准输出已关闭，程序无法显示对话，结束。\n")
+      EXPECT_EQ(readable(p.errors_to_end()), "程序没有可以显示的窗口，已结束。\n")
           << e.name;
     }
     EXPECT_FALSE(fs::exists(dir / "tarvik.txt")) << e.name;
@@ -1202,7 +1202,7 @@ TEST(WholeRecords, InputErrorEndsWithStatusOne) {
     ::close(other_end);
     const ran r = run_with_input(program, dir.path(), terminal);
     EXPECT_EQ(r.status, 1) << program;
-    EXPECT_EQ(r.errors, gbk("读取标准输入失败，程序结束。\n")) << program;
+    EXPECT_EQ(r.errors, gbk("无法读取键盘输入（或回答文件），程序结束。\n")) << program;
   }
 }
 

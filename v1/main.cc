@@ -22,17 +22,18 @@ staff_register staffs;
 // so the text that follows starts on a fresh line; anything typed right after the number
 // is dropped instead.
 void enter_record(console& con, staff_info& slot) {
-  slot.number = ask_int(con, prompt_number);
+  slot.number = ask_int(con, prompt_number, int_field::staff_number);
   con.drop_char();
   ask_text(con, prompt_name, slot.name);
   ask_text(con, prompt_sex, slot.sex);
-  slot.age = ask_int(con, prompt_age);
+  slot.age = ask_int(con, prompt_age, int_field::age);
   con.drop_char();
   ask_text(con, prompt_education, slot.education);
-  slot.wage = ask_int(con, prompt_wage);
+  slot.wage = ask_int(con, prompt_wage, int_field::whole_wage);
   con.drop_char();
   ask_text(con, prompt_address, slot.address);
-  slot.phone = ask_int(con, prompt_phone);  // its line end is skipped by the next number
+  slot.phone =
+      ask_int(con, prompt_phone, int_field::phone);  // its line end is skipped by the next number
 }
 
 // Every batch overwrites slots 0 to n - 1; what earlier batches left above stays there.

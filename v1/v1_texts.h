@@ -12,7 +12,7 @@ inline constexpr std::string_view menu =
 
 inline constexpr std::string_view prompt_batch_size = "请输入输入职工个数:\n";
 inline constexpr std::string_view msg_batch_too_big =
-    "一批最多录入 9000 名职工，这一批没有录入。\n";
+    "一批最多录入 9000 条记录，这一批没有录入，请输入小一些的数。\n";
 
 // Three of the prompts start with an empty line.
 inline constexpr std::string_view prompt_number = "请输入职工号：\n";

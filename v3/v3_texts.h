@@ -15,7 +15,7 @@ inline constexpr std::string_view prompt_continue = "结束请按：o\n";
 
 inline constexpr std::string_view label_slot_index = "该对象的i值为：";
 inline constexpr std::string_view prompt_slot_index = "请输入想要执行操作对象的i值：\n";
-inline constexpr std::string_view msg_no_such_slot = "没有这个i值的记录，未作任何修改。\n";
+inline constexpr std::string_view msg_no_such_slot = "没有这个 i值的记录，什么都没有改。\n";
 
 // The listing's column heads; the fill after each of the first seven ends in a dash.
 inline constexpr std::string_view listing_header =
@@ -24,4 +24,4 @@ static_assert(listing_header.size() == 133, "132 bytes of heads and dashes, then
 
 // After a listing that could not wait for another program's append to end.
 inline constexpr std::string_view msg_listing_raced =
-    "数据文件 tarvik.txt 正被其他程序占用：表中正在写入的记录可能显示不完整。\n";
+    "列表时另一个程序一直占用着数据文件 tarvik.txt：那时正在写入的记录可能显示不完整，请再列一次。\n";

@@ -34,7 +34,7 @@ void modify_record(console& con, staff_register& reg, std::int32_t k) {
     switch (ask_choice<field_choice>(con, menu_field)) {
       case field_choice::number: {
         const field_change searched(reg, k, search_mode::number);
-        record.number = ask_int(con, prompt_number);
+        record.number = ask_int(con, prompt_number, int_field::staff_number);
         break;
       }
       case field_choice::name: {
@@ -43,7 +43,7 @@ void modify_record(console& con, staff_register& reg, std::int32_t k) {
         break;
       }
       case field_choice::sex: ask_text_after_choice(con, prompt_sex, record.sex); break;
-      case field_choice::age: record.age = ask_int(con, prompt_age); break;
+      case field_choice::age: record.age = ask_int(con, prompt_age, int_field::age); break;
       case field_choice::education: {
         const field_change searched(reg, k, search_mode::education);
         ask_text_after_choice(con, prompt_education, record.education);
@@ -51,7 +51,7 @@ void modify_record(console& con, staff_register& reg, std::int32_t k) {
       }
       case field_choice::wage: record.wage = ask_wage(con, prompt_wage); break;
       case field_choice::address: ask_text_after_choice(con, prompt_address, record.address); break;
-      case field_choice::phone: record.phone = ask_int(con, prompt_phone); break;
+      case field_choice::phone: record.phone = ask_int(con, prompt_phone, int_field::phone); break;
       case field_choice::finish: return;
       default: break;  // names no field: the menu again
     }

@@ -11,17 +11,17 @@ static_assert(says_number(msg_register_full, max_staffs), "the text tells the re
 void enter_fields(console& con, staff_info& slot) {
   // The byte dropped after each number is normally its line end, so the text that follows
   // starts on a fresh line; anything typed right after the number is dropped instead.
-  slot.number = ask_int(con, prompt_number);
+  slot.number = ask_int(con, prompt_number, int_field::staff_number);
   con.drop_char();
   ask_text(con, prompt_name, slot.name);
   ask_text(con, prompt_sex, slot.sex);
-  slot.age = ask_int(con, prompt_age);
+  slot.age = ask_int(con, prompt_age, int_field::age);
   con.drop_char();
   ask_text(con, prompt_education, slot.education);
   slot.wage = ask_wage(con, prompt_wage);
   con.drop_char();
   ask_text(con, prompt_address, slot.address);
-  slot.phone = ask_int(con, prompt_phone);  // its line end stays pending
+  slot.phone = ask_int(con, prompt_phone, int_field::phone);  // its line end stays pending
 }
 
 namespace {

@@ -30,7 +30,9 @@ std::optional<query> ask_query(console& con, search_mode mode) {
     case search_mode::education:
       read_search_text(con, prompt_search_education, education_capacity, q);
       break;
-    case search_mode::number: q.number = ask_int(con, prompt_search_number); break;
+    case search_mode::number:
+      q.number = ask_int(con, prompt_search_number, int_field::staff_number);
+      break;
     case search_mode::name: read_search_text(con, prompt_search_name, name_capacity, q); break;
     default: return std::nullopt;
   }

@@ -34,36 +34,47 @@ inline constexpr std::string_view prompt_address = "请输入地址：\n";
 inline constexpr std::string_view prompt_phone = "请输入电话：\n";
 
 inline constexpr std::string_view msg_register_full =
-    "登记表已满（最多 9000 条记录），本次录入结束。\n";
+    "登记表已满（最多 9000 条记录），这次录入到此结束。\n";
 // A record the data file cannot take yet waits in memory and is filed later.
 inline constexpr std::string_view msg_write_failed =
-    "写入数据文件 tarvik.txt 失败（磁盘已满或无法写入）：这条记录先留在内存中，稍后自动重试。\n";
+    "这条记录没能写进数据文件 tarvik.txt（磁盘已满或不能写入）：它先留在内存中，程序稍后会自动再写，请不要关闭程序。\n";
 inline constexpr std::string_view msg_file_in_use =
-    "数据文件 tarvik.txt 正被另一个程序打开（例如电子表格）：请在那个程序中关闭它。这条记录先留在内存中，等文件可以写入后自动写入。\n";
+    "数据文件 tarvik.txt 在另一个程序里开着（例如电子表格），不能写入：请在那个程序里关闭它。这条记录先留在内存中，文件关闭后会自动写入。\n";
 inline constexpr std::string_view msg_line_started =
-    "数据文件 tarvik.txt 的最后一行不完整：新记录从新的一行开始，那一行保持原样。\n";
+    "数据文件 tarvik.txt 的最后一行不完整（例如上次停电）：新记录另起一行保存，那一行保持原样。\n";
 inline constexpr std::string_view msg_file_busy =
-    "数据文件 tarvik.txt 正被其他程序占用：这条记录先留在内存中，等文件空出后自动写入。\n";
+    "数据文件 tarvik.txt 正被另一个程序占用：这条记录先留在内存中，等那个程序用完后自动写入，您可以继续工作。\n";
 inline constexpr std::string_view msg_file_broken =
-    "写入数据文件 tarvik.txt 失败，写入的半条记录也未能去掉：文件末尾现有一行不完整。这条记录先留在内存中，等那半条去掉后自动写入。\n";
+    "这条记录没能完整写进数据文件 tarvik.txt，写进去的部分也没能去掉：文件末尾现在留有半条记录。这条记录先留在内存中，程序去掉那半条后会自动写入。\n";
 inline constexpr std::string_view msg_file_still_broken =
-    "数据文件 tarvik.txt 末尾仍有一行不完整：这条记录先留在内存中，等那半条去掉后自动写入。\n";
+    "数据文件 tarvik.txt 末尾仍留有半条记录：这条记录先留在内存中，程序去掉那半条后会自动写入。\n";
 inline constexpr std::string_view msg_waiting_filed =
     "等待中的记录已全部写入数据文件 tarvik.txt。\n";
 // On standard error at the program's end, while records still wait (for at most
 // filing::end_wait_seconds), and for those that never reached the file, followed by their
-// staff numbers and a line end.
+// staff numbers and a line end. The first is true of every cause; each of the others names
+// the cause the records wait for: another program's turn on the file (busy), a program that
+// has it open and lets nobody write (in use, on Windows), a write that failed (a full disk),
+// and a part of a record that could not be cut off again (broken).
 inline constexpr std::string_view msg_waiting_at_end =
-    "还有记录未写入数据文件 tarvik.txt，正在等待该文件空出（最多 60 秒，按 Ctrl-C 不再等待）……\n";
+    "还有记录没写进数据文件 tarvik.txt：程序最多再试 60 秒（按 Ctrl-C 不再等待）……\n";
+inline constexpr std::string_view msg_waiting_at_end_busy =
+    "还有记录没写进数据文件 tarvik.txt，因为另一个程序正占用这个文件：程序最多再等 60 秒，等那个程序用完（按 Ctrl-C 不再等待）……\n";
+inline constexpr std::string_view msg_waiting_at_end_in_use =
+    "还有记录没写进数据文件 tarvik.txt，因为它在另一个程序里开着（例如电子表格）：请在那个程序里关闭它。程序最多再等 60 秒（按 Ctrl-C 不再等待）……\n";
+inline constexpr std::string_view msg_waiting_at_end_failed =
+    "还有记录没写进数据文件 tarvik.txt，因为磁盘已满或不能写入：程序最多再试 60 秒（按 Ctrl-C 不再等待）……\n";
+inline constexpr std::string_view msg_waiting_at_end_broken =
+    "还有记录没写进数据文件 tarvik.txt，因为文件末尾留有去不掉的半条记录：程序最多再试 60 秒（按 Ctrl-C 不再等待）……\n";
 // On a Windows console only, once the end's wait has passed with records still waiting, as
 // long as the clerk asks for more: a window that closes at the program's end would otherwise
 // hide the list of what is lost.
 inline constexpr std::string_view ask_keep_waiting =
-    "还有记录未写入数据文件 tarvik.txt：继续等待请按：1，放弃等待请按：2\n";
+    "还有记录没写进数据文件 tarvik.txt：继续等待请按：1，不再等待（这些记录会丢失）请按：2\n";
 inline constexpr std::string_view msg_unfiled_numbers =
-    "以下职工号的记录未能写入数据文件 tarvik.txt，已随程序结束丢失：";
+    "下面这些职工号的记录没能写进数据文件 tarvik.txt，程序结束后就没有了，请以后重新录入：";
 inline constexpr std::string_view msg_sync_failed =
-    "数据文件 tarvik.txt 未能存到磁盘上：上次保存以来的记录可能会在断电或死机后丢失。\n";
+    "电脑没能确认数据文件 tarvik.txt 已经存到磁盘上：如果现在停电或死机，最近录入的记录可能会丢失。请告诉管理电脑的人。\n";
 
 // Search.
 inline constexpr std::string_view prompt_search_education = "输入职工学历:\n";
