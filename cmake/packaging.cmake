@@ -168,6 +168,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The library dependencies are read off the binaries by dpkg-shlibdeps (package dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The export's menu entry opens the workbook with xdg-open: a desktop has it, and the
+# launcher says where the workbook is where it does not.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")

@@ -14,9 +14,10 @@
   clerks_guide_check.py markdown SOURCE_DIR linux FILE
       FILE is the guide's Linux part as Markdown, without the notes for its keepers.
   clerks_guide_check.py messages SOURCE_DIR
-      Every message of the three editions (each msg_ text of the texts headers of common/ and
-      v1/ to v3/) is quoted in the Chinese guide as the programs show it: a line of it may be
-      broken across the guide's lines, nothing else may differ.
+      Every message of the three editions and of the export shortcut's staff_workbook (each
+      msg_ text of the texts headers of common/, v1/ to v3/ and workbook/) is quoted in the
+      Chinese guide as the programs show it: a line of it may be broken across the guide's
+      lines, nothing else may differ.
 
 Every failure is one line on standard error, and the status is 1.
 """
@@ -167,7 +168,8 @@ TEXT = re.compile(r'inline constexpr std::string_view (msg_\w+)\s*=\s*((?:\s*"(?
 def check_messages(source):
     quoted = re.sub(r"\s+", "", NOTE.sub("", read(os.path.join(source, GUIDE))))
     headers = sorted(glob.glob(os.path.join(source, "common", "**", "*_texts.h"), recursive=True) +
-                     glob.glob(os.path.join(source, "v[123]", "*_texts.h")))
+                     glob.glob(os.path.join(source, "v[123]", "*_texts.h")) +
+                     glob.glob(os.path.join(source, "workbook", "*_texts.h")))
     count = 0
     for header in headers:
         for name, literals in TEXT.findall(read(header)):

@@ -191,14 +191,14 @@ class Package(unittest.TestCase):
     def test_control_fields(self):
         """A proper name and version, a summary and description (with a paragraph in Chinese),
         the library dependencies dpkg-shlibdeps found (libxlsxwriter's runtime for
-        staff_export), and nothing recommended: the programs speak a UTF-8 terminal
-        themselves."""
+        staff_export), and only xdg-utils recommended, whose xdg-open the export's menu
+        entry opens the workbook with: the programs speak a UTF-8 terminal themselves."""
         self.assertEqual(self.field("Package"), "staff-register")
         self.assertEqual(self.field("Version"), VERSION + "-1")
         depends = self.field("Depends")
         for lib in ["libc6", "libstdc++6", "libxlsxwriter4"]:
             self.assertIn(lib + " (", depends)
-        self.assertEqual(self.field("Recommends"), "")
+        self.assertEqual(self.field("Recommends"), "xdg-utils")
         self.assertGreater(len(self.field("Description").splitlines()), 3, "no long description")
         self.assertRegex(self.field("Description"), "职工登记表", "no paragraph for the clerk")
 
