@@ -130,6 +130,9 @@ terminal_session::~terminal_session() {
   found_output_code_page = 0;
 }
 
+// The console wraps lines itself and edits them too: nothing here needs its width. A member
+// all the same, as the POSIX session asks its terminal.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 std::size_t terminal_session::width() const { return 0; }
 
 // Never called, as the session edits no lines; should it be, what the console hands over
