@@ -67,9 +67,9 @@ bool is_modifier(WORD key) {
   }
 }
 
-// The prompt in UTF-16, so that it reads right in whatever code page the console is in now
-// (the session has put its own back, or a program without one never set 936); on a line of
-// its own when the last words did not end theirs ("Cannot open file" has no line end).
+// The prompt in UTF-16, so that it reads right in whatever code page the console is in (936
+// while a session lasts, the console's own in a program that has none); on a line of its own
+// when the last words did not end theirs ("Cannot open file" has no line end).
 std::wstring prompt_text(HANDLE out, std::string_view gbk) {
   const int size = static_cast<int>(gbk.size());
   const int wide_size = ::MultiByteToWideChar(gbk_code_page, 0, gbk.data(), size, nullptr, 0);
