@@ -108,6 +108,29 @@ else()
   install(FILES ${changelog} DESTINATION ${staff_doc_dir} RENAME changelog.Debian)
 endif()
 
+# The desktop's way in: two menu entries, 职工登记表 and 导出到电子表格, each running the
+# launcher (packaging/linux/staff-register) in a terminal, and their icon. The launcher lives
+# with the package's own helpers, and finds the programs from there; the entries name it by
+# its full path, which is known only when installing (the package's prefix is /usr whatever
+# the build's was), so they are written then.
+set(staff_launcher_dir ${CMAKE_INSTALL_LIBEXECDIR}/staff-register)
+file(RELATIVE_PATH STAFF_LAUNCHER_TO_BIN ${CMAKE_INSTALL_FULL_LIBEXECDIR}/staff-register
+     ${CMAKE_INSTALL_FULL_BINDIR})
+set(staff_linux ${CMAKE_CURRENT_SOURCE_DIR}/packaging/linux)
+configure_file(${staff_linux}/staff-register.in ${CMAKE_CURRENT_BINARY_DIR}/desktop/staff-register
+               @ONLY)
+install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/desktop/staff-register DESTINATION ${staff_launcher_dir})
+install(FILES ${staff_linux}/staff-register.svg
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+foreach(entry staff-register staff-register-export)
+  install(CODE "
+    set(STAFF_LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/${staff_launcher_dir}/staff-register\")
+    configure_file(\"${staff_linux}/${entry}.desktop.in\"
+                   \"${CMAKE_CURRENT_BINARY_DIR}/desktop/${entry}.desktop\" @ONLY)
+    file(INSTALL \"${CMAKE_CURRENT_BINARY_DIR}/desktop/${entry}.desktop\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/applications\")")
+endforeach()
+
 set(CPACK_PACKAGE_NAME staff-register)
 set(CPACK_PACKAGE_VENDOR "Staff register maintainers")
 set(CPACK_PACKAGE_CONTACT "${STAFF_PACKAGE_MAINTAINER}")
@@ -145,6 +168,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The library dependencies are read off the binaries by dpkg-shlibdeps (package dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The export's menu entry opens the workbook with xdg-open: a desktop has it, and the
+# launcher says where the workbook is where it does not.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")

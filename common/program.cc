@@ -62,6 +62,7 @@ int run_dialogue(const std::function<void(console&)>& dialogue,
     console con(0, 1, terminal);
     status = dialogue_status(dialogue, con);
     if (finish && finish() != 0) status = 1;
+    hold_own_window(msg_press_any_key);
   }  // the console shows what it held, then the terminal is put back
   if (status == 0) signals::end_by_deferred_signal();
   return status;

@@ -17,8 +17,9 @@ struct dialogue_ended {
 // when standard output cannot be written (or was closed at the start) or standard input
 // cannot be read (said in one line on standard error), the status of dialogue_ended when
 // that ends it. Then finish, when given, has the last word, on every way out: its status,
-// when not 0, is the program's. Then the terminal is put back, and an ending signal that was
-// deferred meanwhile ends the program.
+// when not 0, is the program's. A window of the program's own then waits for a key
+// (hold_own_window). Then the terminal is put back, and an ending signal that was deferred
+// meanwhile ends the program.
 int run_dialogue(const std::function<void(console&)>& dialogue,
                  const std::function<int()>& finish = {});
 

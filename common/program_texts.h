@@ -11,3 +11,7 @@ inline constexpr std::string_view msg_input_failed = "无法读取键盘输入�
 // On standard error, when the program is started with its standard output closed: nobody
 // could see the dialogue.
 inline constexpr std::string_view msg_output_closed = "程序没有可以显示的窗口，已结束。\n";
+
+// In a console window opened for the program alone, after its last words: the window would
+// close with the program and take them along.
+inline constexpr std::string_view msg_press_any_key = "按任意键关闭窗口……";

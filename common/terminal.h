@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "platform.h"
 
@@ -66,3 +67,15 @@ class terminal_session {
   int echo_fd_ = -1;
   bool echo_opened_ = false;  // echo_fd_ is ours to close
 };
+
+// The program's last act at its one way out. A window opened for the program alone closes
+// with it, and takes its last words along (the end's wait, the records named on standard
+// error, a file that could not be opened): on Windows, when the program is the only one on
+// its console (as after a double-click or a shortcut) and standard input and output are
+// both that console, the prompt (GBK) is shown there, on a line of its own, and a key is
+// waited for. Keys typed before the prompt was shown do not count; an ending signal deferred
+// meanwhile ends the wait. Nothing happens where someone else keeps the window (a console
+// that a shell or a script shares, input or output redirected), and nothing on POSIX
+// systems, where the terminal opened for the program belongs to whoever opened it (the
+// desktop's launcher keeps it open itself).
+void hold_own_window(std::string_view prompt);

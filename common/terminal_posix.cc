@@ -160,3 +160,7 @@ terminal_session::keys_read terminal_session::read_keys(std::span<char> into, in
   if (n == 0) return {.ended = true};
   return {.failed = true};
 }
+
+// A terminal emulator opened for the program is the launcher's to keep open (the desktop
+// entry's launcher waits for Enter itself); every other terminal outlives us.
+void hold_own_window(std::string_view) {}

@@ -14,11 +14,11 @@
   clerks_guide_check.py markdown SOURCE_DIR linux FILE
       FILE is the guide's Linux part as Markdown, without the notes for its keepers.
   clerks_guide_check.py messages SOURCE_DIR
-      Every message of the three editions (each msg_ text of the texts headers of common/ and
-      v1/ to v3/) is quoted in the Chinese guide as the programs show it, in “ ”: a line of it
-      may be broken across the guide's lines, nothing else may differ. A message that quotes
-      what the clerk typed is shown with an example of it, each of its pieces inside the
-      quotes of the whole.
+      Every message of the three editions and of the export shortcut's staff_workbook (each
+      msg_ text of the texts headers of common/, v1/ to v3/ and workbook/) is quoted in the
+      Chinese guide as the programs show it, in “ ”: a line of it may be broken across the
+      guide's lines, nothing else may differ. A message that quotes what the clerk typed is
+      shown with an example of it, each of its pieces inside the quotes of the whole.
 
 Every failure is one line on standard error, and the status is 1.
 """
@@ -174,7 +174,8 @@ def inside_quotes(text, at):
 def check_messages(source):
     quoted = re.sub(r"\s+", "", NOTE.sub("", read(os.path.join(source, GUIDE))))
     headers = sorted(glob.glob(os.path.join(source, "common", "**", "*_texts.h"), recursive=True) +
-                     glob.glob(os.path.join(source, "v[123]", "*_texts.h")))
+                     glob.glob(os.path.join(source, "v[123]", "*_texts.h")) +
+                     glob.glob(os.path.join(source, "workbook", "*_texts.h")))
     count = 0
     for header in headers:
         for name, literals in TEXT.findall(read(header)):

@@ -89,6 +89,12 @@ TEST(StaffV3Terminal, EachPromptIsShownBeforeTheAnswerIsTyped) {
       ASSERT_TRUE(t.shows(prompt)) << "never saw " << prompt << "; screen:\n" << t.screen();
       t.type(answer);
     }
+    // Under Wine the program is alone on its console, as after a double-click: the window
+    // waits for a key before it closes (own_window_test.cc).
+    if (windows_programs) {
+      ASSERT_TRUE(t.shows("按任意键关闭窗口……")) << t.screen();
+      t.type("x");
+    }
     EXPECT_EQ(t.wait_exit(), 0);
   }
   const std::string file = slurp(dir / "tarvik.txt");

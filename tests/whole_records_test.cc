@@ -201,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, GrowsNoFurther, testing::ValuesIn(wall_ca
 const std::string told_waits_at_end =
     "还有记录没写进数据文件 tarvik.txt：程序最多再试 60 秒（按 Ctrl-C 不再等待）……\n";
 const std::string told_unfiled = "下面这些职工号的记录没能写进数据文件 tarvik.txt，程序结束后就没有了，请以后重新录入：";
+// A Windows program alone on its console (under Wine, at a pseudo-terminal) waits for a key
+// after its last words before the window closes.
+const std::string closing_prompt = "按任意键关闭窗口……";
 
 class LockedByAnother : public testing::TestWithParam<edition_row> {};
 
@@ -624,6 +627,8 @@ TEST(WholeRecords, OnAConsoleWaitingRecordsAreFiledWhileTheClerkIsIdle) {
   ASSERT_TRUE(t.shows("等待中的记录已全部写入数据文件 tarvik.txt。")) << t.screen();
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + r.line());
   ASSERT_TRUE(t.type("o\n0\n"));
+  ASSERT_TRUE(t.shows(closing_prompt)) << t.screen();  // alone on its console
+  ASSERT_TRUE(t.type("x"));
   EXPECT_EQ(t.program().wait().status, 0);
 }
 
@@ -657,6 +662,8 @@ TEST(WholeRecords, OnAConsoleTheEndAsksWhetherToKeepWaiting) {
     } else {
       ASSERT_TRUE(t.shows("已随程序结束丢失： 1060014")) << t.screen();
     }
+    ASSERT_TRUE(t.shows(closing_prompt)) << t.screen();  // alone on its console
+    ASSERT_TRUE(t.type("x"));
     EXPECT_EQ(t.program().wait().status, let_go ? 0 : 1);
     if (!let_go) holder.release();
     EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line + (let_go ? r.line() : ""));
