@@ -140,9 +140,11 @@ std::string in_pipe(const std::string& utf8, bool in_gbk = false) {
 }
 
 const std::string chinese_synopsis =
-    "用法：staff_export [--xlsx] [-o 输出文件] [--bom] [--gbk] [--no-formula-guard] [文件]\n";
+    "用法：staff_export [--xlsx] [-o 输出文件 [--no-backup]] [--bom] [--gbk]\n"
+    "                    [--no-formula-guard] [文件]\n";
 const std::string english_synopsis =
-    "Usage: staff_export [--xlsx] [-o OUTPUT] [--bom] [--gbk] [--no-formula-guard] [FILE]\n";
+    "Usage: staff_export [--xlsx] [-o OUTPUT [--no-backup]] [--bom] [--gbk]\n"
+    "                    [--no-formula-guard] [FILE]\n";
 // In either language, for the clerk on Windows.
 const std::string workbook_line = "\n  staff_export -o 职工.xlsx\n";
 
@@ -165,7 +167,8 @@ TEST_P(StaffExportLanguage, HelpSpeaksIt) {
   EXPECT_NE(r.screen.find(in_pipe(workbook_line, c.in_gbk || c.lc_all == "C")), std::string::npos)
       << readable(r.screen);
   for (const char* option :
-       {"-o, --output", "--xlsx", "--bom", "--gbk", "--no-formula-guard", "--help", "--version"}) {
+       {"-o, --output", "--no-backup", "--xlsx", "--bom", "--gbk", "--no-formula-guard", "--help",
+        "--version"}) {
     EXPECT_NE(r.screen.find(std::string("\n  ") + option + " "), std::string::npos) << option;
   }
 }
@@ -269,8 +272,13 @@ const message_case message_cases[] = {
     {.name = "OutputCannotBeWritten",
      .args = {"-o", "nowhere/职工.xlsx"},
      .file = zhang_and_li,
-     .errors =
-         "staff_export：nowhere/职工.xlsx：无法写入（是否正被另一个程序打开？）；该文件保持原样\n"},
+     .errors = "staff_export：nowhere/职工.xlsx：无法在它所在的文件夹里建立临时文件夹（文件夹是否"
+               "不存在、只读或已满？）；该文件保持原样\n"},
+    {.name = "OutputNotARegularFile",
+     .args = {"-o", "."},
+     .file = zhang_and_li,
+     .errors = "staff_export：.：不是普通文件（是文件夹、设备、命名管道或套接字），所以不替换它；"
+               "要写到设备或管道，请用重定向，不要用 -o\n"},
     // A folder is no data file, as a device or a named pipe is none.
     {.name = "NotARegularFile",
      .args = {"."},
@@ -318,7 +326,7 @@ TEST_P(StaffExportAtTerminal, SpeaksTheTerminalsEncoding) {
     pty_screen screen;
     // A workbook is refused for a terminal (status 2), before any file is read.
     const std::string wanted =
-        args[0] == "--help" ? as_shown("用法：staff_export [--xlsx] [-o 输出文件]")
+        args[0] == "--help" ? as_shown("用法：staff_export [--xlsx] [-o 输出文件 [--no-backup]]")
         : args[0] == "--xlsx"
             ? as_shown("staff_export：--xlsx 写出的是工作簿，不是给终端看的文字")
             : "staff_export" + as_shown("：") + "副本.txt" + as_shown("：无法打开");
