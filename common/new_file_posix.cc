@@ -112,13 +112,16 @@ struct new_file::held {
   }
 
   // The library is given the folder by way of /proc/self/fd, which leads to the folder held
-  // open whatever became of its name; where the system has no such names, by its own path.
-  void name_for_library(const std::string& parent_path) {
+  // open whatever became of its name. Its own path would not do: another user who may write
+  // beside it could have renamed it away and put a link to a folder of theirs in its place.
+  // Where the system has no such names (no /proc), the library gets none.
+  void name_for_library() {
     const std::string by_descriptor = "/proc/self/fd/" + std::to_string(folder);
     struct stat named, open;
-    const bool reaches = ::stat(by_descriptor.c_str(), &named) == 0 &&
-                         ::fstat(folder, &open) == 0 && same_file(named, open);
-    library_folder = reaches ? by_descriptor : parent_path + "/" + folder_name;
+    if (::stat(by_descriptor.c_str(), &named) != 0 || ::fstat(folder, &open) != 0 ||
+        !same_file(named, open))
+      return;
+    library_folder = by_descriptor;
     library_name = library_folder + "/" + name_in_folder;
   }
 
@@ -183,7 +186,7 @@ std::optional<new_file> new_file::create_in(const char* folder, refusal& why) {
   h->file =
       ::openat(h->folder, name_in_folder, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (h->file < 0 || ::fchmod(h->file, 0600) != 0) return std::nullopt;
-  h->name_for_library(folder);
+  h->name_for_library();
   return new_file(std::move(h));
 }
 
