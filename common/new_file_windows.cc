@@ -157,12 +157,17 @@ new_file::new_file(new_file&& other) noexcept = default;
 new_file::~new_file() = default;
 
 // Opened without asking for any access, which opens a device as well (NUL, a named pipe), so
-// that its kind can be asked: a disk file that is no folder is a regular file.
+// that its kind can be asked: a disk file that is no folder is a regular file. What is there
+// but cannot be opened at all is none either.
 name_kind kind_of(const char* name) {
   HANDLE h = ::CreateFileW(wide_name(name).c_str(), 0,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return name_kind::none;
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? name_kind::none
+                                                                          : name_kind::other;
+  }
   BY_HANDLE_FILE_INFORMATION info{};
   const bool regular = ::GetFileType(h) == FILE_TYPE_DISK &&
                        ::GetFileInformationByHandle(h, &info) != 0 &&

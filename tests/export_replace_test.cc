@@ -478,22 +478,9 @@ TEST(StaffExportTemporaryFolder, IsLeftEmpty) {
 
 // ---- Signals ----
 
-// How a program of ours ends by the signal when nothing holds it back: the CSV for standard
-// output, interrupted while it waits for its input.
-int ended_by(int sig) {
-  work_dir dir("staff-export-baseline");
-  child_process p(STAFF_EXPORT, dir.path(), {.errors_piped = true, .args = {"-"}});
-  EXPECT_TRUE(p.type("\n"));  // an empty line, named once the program reads
-  EXPECT_TRUE(p.shows_error("empty line"));
-  p.kill(sig);
-  return p.wait().status;
-}
-
-int ended_by_cached(int sig) {
-  static int statuses[65] = {};
-  if (statuses[sig] == 0) statuses[sig] = ended_by(sig);
-  return statuses[sig];
-}
+// How the program ends by the signal: killed by it on POSIX systems; on Windows, at Ctrl-C,
+// with STATUS_CONTROL_C_EXIT, as Windows ends a program there, whose low byte Wine hands on.
+int ended_by(int sig) { return windows_programs ? int{0xC000013A & 0xFF} : 128 + sig; }
 
 std::vector<int> ending_signals() {
   if (windows_programs) return {SIGINT};  // Ctrl-C; Windows has no terminate or hang-up
@@ -522,12 +509,21 @@ const std::string& large_register() {
   return file;
 }
 
+// Its CSV, as standard output has it.
+const std::string& large_register_csv() {
+  static const std::string csv = run(STAFF_EXPORT, large_register(), {.args = {"-"}}).screen;
+  return csv;
+}
+
 // Whatever the moment, the temporary folder and file are gone and the program ends as the
 // signal would have ended it, saying nothing; the file and the earlier export kept beside it
 // are as they were, or, only when the signal came too late to stop it, the export is whole
 // and in place, the file it replaced kept.
 TEST_P(StaffExportInterrupted, LeavesNoTemporaryFileAndTheOutputAsItWas) {
   const interrupt_case& c = GetParam();
+  if (windows_programs && c.at != moment::input_ended)
+    GTEST_SKIP() << "a Windows program that waits on a pipe hears of Ctrl-C once the pipe has "
+                    "more for it or ends (at a console Ctrl-C ends the program writing it too)";
   const std::string backup =
       fs::path(c.output).stem().string() + "（上次导出）" + fs::path(c.output).extension().string();
   const std::string& input = large_register();
@@ -558,7 +554,7 @@ TEST_P(StaffExportInterrupted, LeavesNoTemporaryFileAndTheOutputAsItWas) {
     const std::string errors = p.errors_to_end();
     const std::string output = slurp(dir.path() / c.output);
     if (output == old_export) {
-      EXPECT_EQ(status, ended_by_cached(sig));
+      EXPECT_EQ(status, ended_by(sig));
       EXPECT_EQ(errors, "");
       EXPECT_EQ(slurp(dir.path() / backup), older_export);
       if (!windows_programs) {
@@ -566,9 +562,9 @@ TEST_P(StaffExportInterrupted, LeavesNoTemporaryFileAndTheOutputAsItWas) {
       }
     } else {
       EXPECT_EQ(c.at, moment::input_ended) << "the export was put in place before its end";
-      EXPECT_TRUE(status == 0 || status == ended_by_cached(sig)) << status;
+      EXPECT_TRUE(status == 0 || status == ended_by(sig)) << status;
       EXPECT_TRUE(c.output.ends_with(".xlsx") ? whole_workbook(output)
-                                              : output.size() > input.size() / 2);
+                                              : output == large_register_csv());
       EXPECT_EQ(slurp(dir.path() / backup), old_export);
     }
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{c.output, backup}))
@@ -616,7 +612,7 @@ TEST(StaffExportInterruptedWhileWriting, LeavesNoTemporaryFileAndTheOutputAsItWa
     const int status = p.wait().status;
     const std::string output = slurp(dir / "职工.xlsx");
     if (output == old_export) {
-      EXPECT_EQ(status, ended_by_cached(SIGINT));
+      EXPECT_EQ(status, ended_by(SIGINT));
       EXPECT_EQ(p.errors_to_end(), "");
       EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"tarvik.txt", "职工.xlsx"}));
     } else {
