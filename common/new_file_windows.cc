@@ -2,9 +2,10 @@
 // programs, and go to the system in their wide form.
 #include <fcntl.h>
 #include <io.h>
-// sddl.h uses the types of windows.h, which must come first.
+// aclapi.h and sddl.h use the types of windows.h, which must come first.
 // clang-format off
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 // clang-format on
 
@@ -87,6 +88,17 @@ struct private_permissions {
   }
   bool made() const { return attributes.lpSecurityDescriptor != nullptr; }
 };
+
+// A file made in the private folder has its permissions, which a rename keeps: in its place
+// it takes those its new folder hands down, as a file made there would.
+void take_permissions_of_folder(const std::wstring& name) {
+  ACL none{};
+  if (!::InitializeAcl(&none, sizeof none, ACL_REVISION)) return;
+  std::wstring path = name;
+  ::SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
+                          DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
+                          nullptr, nullptr, &none, nullptr);
+}
 
 bool is_folder_itself(HANDLE h) {
   BY_HANDLE_FILE_INFORMATION info{};
@@ -270,6 +282,7 @@ new_file::placing new_file::put_in_place(const char* backup) {
     return placing::refused;
   }
   h.in_place = true;
+  take_permissions_of_folder(h.target);
   return earlier_kept ? placing::earlier_kept : placing::done;
 }
 
