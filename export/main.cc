@@ -369,6 +369,7 @@ int export_file(const command_line& cl, console& out) {
   } else if (written && temporary && !copy_to_standard_output(temporary->fd())) {
     end = output_end::lost;
   }
+  if (interrupted() && !cl.output) return status_failed;  // the copy was cut short
   int status = put.as_written ? status_done : status_failed;
   if (put.raced) {
     complain(msg_read_raced, {{"file", name}});
