@@ -88,8 +88,9 @@ struct new_file::held {
 
   // The folder is made new, then opened without following a link and checked to be the one
   // made: in between, another user who may write to the parent could have renamed it away
-  // and put a link, or a folder of theirs, under its name. That name is left to them, and
-  // another is made.
+  // and put a link, or a folder of theirs, under its name. Then another is made, and what has
+  // that name is removed only if it is an empty folder (one the file system gave another
+  // owner, as an NFS server does to root's).
   bool make_folder() {
     for (int tries = 0; tries < 100; ++tries) {
       std::string name = folder_prefix + random_part();
@@ -107,6 +108,7 @@ struct new_file::held {
         return true;
       }
       if (fd >= 0) ::close(fd);
+      ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
     }
     return false;
   }

@@ -159,6 +159,7 @@ struct new_file::held {
         return true;
       }
       if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+      ::RemoveDirectoryW(name.c_str());  // only an empty folder goes
     }
     return false;
   }
