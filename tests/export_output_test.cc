@@ -168,7 +168,7 @@ struct csv_file_case {
   std::vector<std::string> args;  // the same for standard output and for the file
   std::vector<std::string> output_args = {"-o", "out.csv"};
   std::string output = "out.csv";
-  std::optional<std::string> before = {};  // the file to be replaced
+  std::optional<std::string> before = {};   // the file to be replaced
   std::optional<std::string> kept_as = {};  // the name it is kept under, said on standard error
 };
 
