@@ -139,45 +139,6 @@ class file {
   bool created_;
 };
 
-// A file written whole under a name of its own, then put in place of the file it is for in
-// one step: nobody ever sees half of it, and when it cannot be put there that file is left as
-// it was. The temporary file is removed whenever it does not take that place.
-class new_file {
- public:
-  // Creates an empty temporary file in the directory the named file is in, so that it can be
-  // put there by renaming; with no name, in the system's folder for temporary files, for
-  // output that goes elsewhere in the end. Its own name is ASCII after the directory's.
-  static std::optional<new_file> create_beside(const char* name);
-
-  new_file(new_file&& other) noexcept : name_(std::move(other.name_)), fd_(other.fd_) {
-    other.name_.clear();
-    other.fd_ = -1;
-  }
-  new_file& operator=(new_file&&) = delete;
-  new_file(const new_file&) = delete;
-  ~new_file();
-
-  // The temporary file's name, for a writer that opens it by its name, and its descriptor,
-  // open for writing until close() or put_in_place().
-  const std::string& name() const { return name_; }
-  // The same name for a library that opens files by their narrow names through the C
-  // runtime (libxlsxwriter): the bytes as they are where names are bytes; on Windows, the
-  // name in the system's ANSI code page, in which the folder may be spelt by its short name.
-  // Empty when it has no such form.
-  std::string library_name() const;
-  int fd() const { return fd_; }
-  void close();
-  // Puts what was written on the disk, then in place of the named file, which is replaced
-  // whole. False when that cannot be done (the file is a directory, or open in a program
-  // that does not let it be replaced): the named file is then as it was.
-  bool put_in_place(const char* name);
-
- private:
-  new_file(std::string name, int fd) : name_(std::move(name)), fd_(fd) {}
-  std::string name_;  // empty once it took its place
-  int fd_;
-};
-
 // True when the name is the file open on the descriptor, under this name or another.
 bool names_open_file(const char* name, int fd);
 

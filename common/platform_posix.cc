@@ -328,56 +328,6 @@ bool file::sync_directory_of(const char* name) {
   return done;
 }
 
-// The temporary file's name is new in its directory: made of the process and a count, and
-// created only when no file has it (O_EXCL), so two exports at once never share one. Created
-// with the mode a new file gets from the umask, which the finished file keeps.
-std::optional<new_file> new_file::create_beside(const char* name) {
-  std::string directory;
-  if (name == nullptr || *name == '\0') {
-    const char* const tmp = std::getenv("TMPDIR");
-    directory = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-    directory += '/';
-  } else {
-    const std::string path = name;
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos) directory = path.substr(0, slash + 1);
-  }
-  static unsigned count = 0;
-  for (int tries = 0; tries < 100; ++tries) {
-    std::string temporary = directory + ".staff_export-" + std::to_string(::getpid()) + "-" +
-                            std::to_string(++count) + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return new_file(std::move(temporary), fd);
-    if (errno != EEXIST) return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-new_file::~new_file() {
-  close();
-  if (!name_.empty()) ::unlink(name_.c_str());
-}
-
-std::string new_file::library_name() const { return name_; }
-
-void new_file::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
-bool new_file::put_in_place(const char* name) {
-  close();
-  // A writer may have written it by its name: it is opened again for the sync.
-  const int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced_file = synced(::fsync(fd));
-  ::close(fd);
-  if (!synced_file || ::rename(name_.c_str(), name) != 0) return false;
-  name_.clear();
-  file::sync_directory_of(name);  // the new name may be lost in a crash, never the old file
-  return true;
-}
-
 bool names_open_file(const char* name, int fd) {
   struct stat named, open;
   return ::stat(name, &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
@@ -387,7 +337,6 @@ bool names_open_file(const char* name, int fd) {
 std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
-
 
 standard_error_muted::standard_error_muted() : saved_(::fcntl(2, F_DUPFD_CLOEXEC, 3)) {
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);

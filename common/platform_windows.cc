@@ -20,6 +20,7 @@
 #include "gbk.h"
 #include "platform.h"
 #include "signals.h"
+#include "windows_names.h"
 
 namespace platform {
 namespace {
@@ -157,40 +158,8 @@ bool no_locks_here(DWORD error) {
          error == ERROR_CALL_NOT_IMPLEMENTED;
 }
 
-// File names are GBK, as the program's texts and its command line (arguments()) are, on a
-// system of any code page: they go to the system in their wide form.
-std::wstring wide_name(const char* gbk) {
-  const int size = static_cast<int>(std::strlen(gbk));
-  const int wide_size = ::MultiByteToWideChar(gbk_code_page, 0, gbk, size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(wide_size, 0)), L'\0');
-  if (wide_size > 0) ::MultiByteToWideChar(gbk_code_page, 0, gbk, size, wide.data(), wide_size);
-  return wide;
-}
-
-std::string narrow_name(const std::wstring& wide, UINT code_page) {
-  const int size = static_cast<int>(wide.size());
-  const int narrow_size =
-      ::WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(std::max(narrow_size, 0)), '\0');
-  if (narrow_size > 0)
-    ::WideCharToMultiByte(code_page, 0, wide.data(), size, narrow.data(), narrow_size, nullptr,
-                          nullptr);
-  return narrow;
-}
-
-// The name in the ANSI code page, as the C runtime's narrow file functions take it; none when
-// a character of it has no place there.
-std::optional<std::string> ansi_name(const std::wstring& wide) {
-  const int size = static_cast<int>(wide.size());
-  BOOL lost = FALSE;
-  const int narrow_size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size,
-                                                nullptr, 0, nullptr, &lost);
-  if (narrow_size <= 0 || lost) return std::nullopt;
-  std::string narrow(static_cast<std::size_t>(narrow_size), '\0');
-  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, narrow.data(), narrow_size,
-                        nullptr, &lost);
-  return narrow;
-}
+using windows::narrow_name;
+using windows::wide_name;
 
 // Other clerks keep reading and appending while we hold the file open.
 HANDLE open_handle(const char* name, DWORD access, DWORD disposition) {
@@ -429,95 +398,6 @@ bool file::sync() { return ::FlushFileBuffers(handle_of(fd_)) != 0; }
 // NTFS journals a new name with the file's own metadata, and the file's flush commits the
 // journal: nothing is left to flush for the folder.
 bool file::sync_directory_of(const char*) { return true; }
-
-// The temporary file's name is new in its folder: made of the process and a count, and
-// created only when no file has it (CREATE_NEW), so two exports at once never share one.
-// A writer that opens it by its name may do so while we hold it: every sharing is allowed.
-// The folder is found in the name's wide form, where a backslash is always one.
-std::optional<new_file> new_file::create_beside(const char* name) {
-  std::wstring folder;
-  if (name == nullptr || *name == '\0') {
-    std::array<wchar_t, MAX_PATH + 1> temp{};
-    const DWORD size = ::GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
-    if (size == 0 || size > MAX_PATH) return std::nullopt;
-    folder.assign(temp.data(), size);  // ends in a backslash
-  } else {
-    const std::wstring path = wide_name(name);
-    const std::size_t end = path.find_last_of(L"/\\:");
-    if (end != std::wstring::npos) folder = path.substr(0, end + 1);
-  }
-  static unsigned count = 0;
-  for (int tries = 0; tries < 100; ++tries) {
-    const std::wstring temporary = folder + L".staff_export-" +
-                                   std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                                   std::to_wstring(++count) + L".tmp";
-    HANDLE h = ::CreateFileW(temporary.c_str(), GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
-      return std::nullopt;
-    }
-    const int fd = keep_if_usable(h, _O_WRONLY | _O_BINARY);
-    std::string gbk_name = narrow_name(temporary, gbk_code_page);
-    if (fd < 0 || wide_name(gbk_name.c_str()) != temporary) {
-      if (fd >= 0) ::_close(fd);
-      ::DeleteFileW(temporary.c_str());
-      return std::nullopt;  // a folder whose name GBK cannot spell
-    }
-    return new_file(std::move(gbk_name), fd);
-  }
-  return std::nullopt;
-}
-
-new_file::~new_file() {
-  close();
-  if (!name_.empty()) ::DeleteFileW(wide_name(name_.c_str()).c_str());
-}
-
-// A name that the ANSI code page cannot spell (a Chinese folder where that code page is not
-// GBK) may still be reached through the folder's short name, which is made to be spelt in
-// any code page.
-std::string new_file::library_name() const {
-  const std::wstring wide = wide_name(name_.c_str());
-  std::optional<std::string> ansi = ansi_name(wide);
-  if (ansi) return *ansi;
-  const std::size_t end = wide.find_last_of(L"/\\:");
-  if (end == std::wstring::npos) return {};
-  const std::wstring folder = wide.substr(0, end + 1);
-  const DWORD size = ::GetShortPathNameW(folder.c_str(), nullptr, 0);
-  if (size == 0) return {};
-  std::wstring short_folder(size, L'\0');
-  const DWORD got = ::GetShortPathNameW(folder.c_str(), short_folder.data(), size);
-  if (got == 0 || got >= size) return {};
-  short_folder.resize(got);
-  ansi = ansi_name(short_folder + wide.substr(end + 1));
-  return ansi ? *ansi : std::string();
-}
-
-void new_file::close() {
-  if (fd_ >= 0) ::_close(fd_);
-  fd_ = -1;
-}
-
-// A spreadsheet that has the named file open shares it for reading only: replacing it fails
-// then, and it stays as it was.
-bool new_file::put_in_place(const char* name) {
-  close();
-  const std::wstring temporary = wide_name(name_.c_str());
-  // A writer may have written it by its name: it is opened again for the flush.
-  HANDLE h = ::CreateFileW(temporary.c_str(), GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  const bool flushed = ::FlushFileBuffers(h) != 0;
-  ::CloseHandle(h);
-  if (!flushed || ::MoveFileExW(temporary.c_str(), wide_name(name).c_str(),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
-    return false;
-  name_.clear();
-  return true;
-}
 
 bool names_open_file(const char* name, int fd) {
   HANDLE named = ::CreateFileW(wide_name(name).c_str(), 0,

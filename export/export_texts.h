@@ -13,6 +13,9 @@ static_assert(sizeof("主") == 3, "the header row must be compiled to GBK (-fexe
 inline constexpr std::string_view csv_header = "职工号,姓名,性别,年龄,学历,工资,地址,号码\r\n";
 inline constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
 inline constexpr std::string_view sheet_name = "职工";
+// What the file an export replaces is kept as: its name with this before its extension
+// (职工.xlsx, 职工（上次导出）.xlsx), one for each name, the one before it replaced in turn.
+inline constexpr std::string_view backup_mark = "（上次导出）";
 
 inline constexpr std::string_view default_file = "tarvik.txt";
 
@@ -30,7 +33,8 @@ inline constexpr message stdin_name = translatable(u8"(standard input)");
 
 // The help, in four parts, each a paragraph of its own for the translator.
 inline constexpr message usage_synopsis = translatable(
-    u8"Usage: staff_export [--xlsx] [-o OUTPUT] [--bom] [--gbk] [--no-formula-guard] [FILE]\n"
+    u8"Usage: staff_export [--xlsx] [-o OUTPUT [--no-backup]] [--bom] [--gbk]\n"
+    u8"                    [--no-formula-guard] [FILE]\n"
     u8"Write the records of FILE (default ./tarvik.txt, the data file of staff_v3;\n"
     u8"- for standard input) as CSV, or as an Excel workbook with --xlsx, to standard\n"
     u8"output or to OUTPUT: a header row, then one row per record line, each text as\n"
@@ -41,9 +45,13 @@ inline constexpr message usage_synopsis = translatable(
 inline constexpr message usage_options = translatable(
     u8"  -o, --output OUTPUT\n"
     u8"                      write to the file OUTPUT instead of standard output,\n"
-    u8"                      created or replaced whole: it is written under another\n"
-    u8"                      name beside it and then put in its place, so that an\n"
-    u8"                      export that fails leaves it as it was\n"
+    u8"                      created or replaced whole: it is written in a folder of\n"
+    u8"                      its own beside it and then put in its place, with its\n"
+    u8"                      mode, so that an export that fails leaves it as it was;\n"
+    u8"                      the file it replaces is kept, its name marked as the\n"
+    u8"                      earlier export (职工.xlsx: 职工（上次导出）.xlsx); only\n"
+    u8"                      a regular file is replaced\n"
+    u8"  --no-backup         -o: replace OUTPUT without keeping the earlier one\n"
     u8"  --xlsx              write an Excel workbook (chosen too by an OUTPUT ending\n"
     u8"                      in .xlsx): one sheet, 职工, the numbers as numbers and\n"
     u8"                      every text as text, never as a formula; for a file or a\n"
@@ -108,11 +116,51 @@ inline constexpr message msg_read_raced = translatable(
     u8"show incomplete\n");
 inline constexpr message msg_rows_left_out = translatable(
     u8"staff_export: more records than a sheet holds (1048575); those left out: {count}\n");
-inline constexpr message msg_cannot_replace = translatable(
-    u8"staff_export: {file}: cannot be written (is it open in another program?); "
-    u8"it was left as it was\n");
 inline constexpr message msg_cannot_write =
     translatable(u8"staff_export: cannot write standard output\n");
+
+// -o: what stands at OUTPUT, and each step of putting the export there ({file} is OUTPUT,
+// {backup} the name the earlier export is kept under). OUTPUT is as it was after each but
+// the last, which tells where the earlier one went.
+inline constexpr message msg_not_regular_file = translatable(
+    u8"staff_export: {file}: not a regular file (a folder, a device, a named pipe or a "
+    u8"socket), so it is not replaced; to write to a device or a pipe, use a redirect "
+    u8"instead of -o\n");
+inline constexpr message msg_backup_is_input = translatable(
+    u8"staff_export: {backup}: is the file being exported, and the earlier {file} would be "
+    u8"kept under its name; name another file with -o, or add --no-backup\n");
+inline constexpr message msg_backup_not_regular_file = translatable(
+    u8"staff_export: {backup}: not a regular file, so the earlier {file} cannot be kept "
+    u8"there; both were left as they were (name another file with -o, or add --no-backup)\n");
+inline constexpr message msg_no_folder_beside = translatable(
+    u8"staff_export: {file}: cannot make a temporary folder beside it (is its folder "
+    u8"missing, read-only or full?); it was left as it was\n");
+inline constexpr message msg_no_file_beside = translatable(
+    u8"staff_export: {file}: cannot make a temporary file beside it (is its folder full?); "
+    u8"it was left as it was\n");
+inline constexpr message msg_write_failed = translatable(
+    u8"staff_export: {file}: writing the export failed (is the disk full?); it was left as "
+    u8"it was\n");
+inline constexpr message msg_earlier_not_kept = translatable(
+    u8"staff_export: {file}: cannot be kept as {backup} (is either open in another "
+    u8"program?); both were left as they were\n");
+inline constexpr message msg_cannot_replace = translatable(
+    u8"staff_export: {file}: cannot be replaced (is it open in another program?); it was left "
+    u8"as it was\n");
+inline constexpr message msg_earlier_kept =
+    translatable(u8"staff_export: the earlier {file} was kept as {backup}\n");
+
+// --xlsx to standard output: the workbook is made in the system's folder for temporary files
+// first ({folder}, which the environment variable {variable} names or would name).
+inline constexpr message msg_no_temporary_folder = translatable(
+    u8"staff_export: {folder}: cannot make a temporary folder there for the workbook; set "
+    u8"{variable} to a folder you can write to, or use -o\n");
+inline constexpr message msg_no_temporary_file = translatable(
+    u8"staff_export: {folder}: cannot make a temporary file there for the workbook (is it "
+    u8"full?); set {variable} to another folder, or use -o\n");
+inline constexpr message msg_temporary_write_failed = translatable(
+    u8"staff_export: {folder}: writing the workbook there failed (is it full?); set "
+    u8"{variable} to another folder, or use -o\n");
 
 // A line that did not go out as it was written: {file}:{line}, as compilers name a line.
 inline constexpr message msg_read_by_spaces = translatable(

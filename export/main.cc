@@ -18,8 +18,10 @@
 #include "line_reader.h"
 #include "line_record.h"
 #include "messages.h"
+#include "new_file.h"
 #include "number_text.h"
 #include "platform.h"
+#include "signals.h"
 #include "table_writer.h"
 #include "xlsx_writer.h"
 
@@ -34,6 +36,7 @@ struct command_line {
   bool gbk = false;
   bool guard = true;
   bool xlsx = false;
+  bool backup = true;  // -o keeps the file it replaces
   std::string file = std::string(default_file);
   std::optional<std::string> output;  // -o: the file to write instead of standard output
 };
@@ -55,6 +58,19 @@ bool names_workbook(std::string_view name) {
 void complain(message m, std::initializer_list<messages::value> values = {}) {
   platform::write_all(2, messages::text(m, platform::text_encoding(2), values));
 }
+
+// While the export's temporary file exists, a signal that would end the program (an
+// interrupt, a terminate, a hang-up) is only noted: the export stops at its next step, the
+// file is removed on the way out, and main then ends the program as the signal would have.
+class endings_noted {
+ public:
+  endings_noted() { signals::defer_ending(true); }
+  endings_noted(const endings_noted&) = delete;
+  endings_noted& operator=(const endings_noted&) = delete;
+  ~endings_noted() { signals::defer_ending(false); }
+};
+
+bool interrupted() { return signals::ending_caught() != 0; }
 
 // The name of the file read, for the messages: as typed, or standard input's in the user's
 // language.
@@ -94,6 +110,8 @@ std::optional<int> parse(const std::vector<std::string>& args, command_line& cl,
       cl.guard = false;
     } else if (options && arg == "--xlsx") {
       cl.xlsx = true;
+    } else if (options && arg == "--no-backup") {
+      cl.backup = false;
     } else if (options && (arg == "-o" || arg == "--output")) {
       if (i + 1 == args.size()) {
         complain(msg_needs_output, {{"option", arg}});
@@ -163,6 +181,7 @@ rows_put put_rows(int fd, bool in_turns, std::string_view name, table_writer& ou
   bool as_written = true;
   std::uint64_t number = 0;
   while (const std::optional<line_reader::line> line = lines.next()) {
+    if (interrupted()) break;  // the reading ended for it: the rest is no line of the file
     const line_record got = read_line_record(*line);
     const std::uint64_t bad_before = out.bad_bytes();
     if (got.record) out.put(*got.record);
@@ -185,14 +204,76 @@ rows_put put_rows(int fd, bool in_turns, std::string_view name, table_writer& ou
 // A limit named in a message is held to its constant.
 static_assert(says_number(msg_rows_left_out.english, xlsx_writer::max_rows - 1));
 
-// A workbook for standard output is written to a temporary file first, as the library writes
-// a file by its name, and then copied.
-bool copy_to_standard_output(const std::string& name) {
-  const std::optional<platform::file> written = platform::file::open_for_reading(name.c_str());
-  if (!written) return false;
+// 职工.xlsx → 职工（上次导出）.xlsx: the mark goes before the extension of the file's own name,
+// or at the end of a name that has none. A dot is never part of a GBK character.
+std::string backup_name(const std::string& output) {
+  const std::size_t own = platform::own_name_start(output);
+  std::size_t dot = output.rfind('.');
+  if (dot == std::string::npos || dot <= own) dot = output.size();
+  return output.substr(0, dot) + platform::file_name_text(backup_mark) + output.substr(dot);
+}
+
+// Only a regular file is replaced, and only a regular file (or nothing) is replaced by the
+// earlier export, never the data file: the status to end with when that is not so. Sets
+// backup to the name the earlier export is kept under, unless there is none or none is
+// wanted.
+std::optional<int> check_output(const command_line& cl, int in_fd,
+                                std::optional<std::string>& backup) {
+  const std::string& output = *cl.output;
+  const platform::name_kind there = platform::kind_of(output.c_str());
+  if (there == platform::name_kind::other) {
+    complain(msg_not_regular_file, {{"file", output}});
+    return status_failed;
+  }
+  if (!cl.backup || there == platform::name_kind::none) return std::nullopt;
+  std::string kept = backup_name(output);
+  if (platform::names_open_file(kept.c_str(), in_fd)) {
+    complain(msg_backup_is_input, {{"file", output}, {"backup", kept}});
+    return status_usage;
+  }
+  if (platform::kind_of(kept.c_str()) == platform::name_kind::other) {
+    complain(msg_backup_not_regular_file, {{"file", output}, {"backup", kept}});
+    return status_failed;
+  }
+  backup = std::move(kept);
+  return std::nullopt;
+}
+
+// Where a workbook for standard output is made first: the system's folder for temporary
+// files, which the messages name with the variable that chooses it.
+const platform::temporary_place& temporary_place() {
+  static const platform::temporary_place place = platform::system_temporary_place();
+  return place;
+}
+
+// The export is written first beside OUTPUT, or, for a workbook on standard output, in the
+// system's folder for temporary files: nothing when neither can be made, and said so.
+std::optional<platform::new_file> make_temporary(const command_line& cl) {
+  platform::new_file::refusal why{};
+  std::optional<platform::new_file> made =
+      cl.output ? platform::new_file::create_beside(cl.output->c_str(), why)
+                : platform::new_file::create_in(temporary_place().folder.c_str(), why);
+  if (made && cl.xlsx && made->library_name().empty()) {
+    made.reset();  // no name the library can open it by
+    why = platform::new_file::refusal::file;
+  }
+  if (made) return made;
+  const bool folder = why == platform::new_file::refusal::folder;
+  if (cl.output) {
+    complain(folder ? msg_no_folder_beside : msg_no_file_beside, {{"file", *cl.output}});
+  } else {
+    complain(folder ? msg_no_temporary_folder : msg_no_temporary_file,
+             {{"folder", temporary_place().folder}, {"variable", temporary_place().variable}});
+  }
+  return std::nullopt;
+}
+
+// A workbook for standard output, made in a temporary file first as the library writes a
+// file by its name, is copied there through the descriptor it was made with.
+bool copy_to_standard_output(int fd) {
   static std::array<char, 1 << 16> buffer;
   for (;;) {
-    const std::ptrdiff_t n = platform::read_some(written->fd(), buffer);
+    const std::ptrdiff_t n = platform::read_some(fd, buffer);
     if (n == 0) return true;
     if (n < 0 || !platform::write_all(1, {buffer.data(), static_cast<std::size_t>(n)})) {
       return false;
@@ -200,9 +281,49 @@ bool copy_to_standard_output(const std::string& name) {
   }
 }
 
-// With -o the table is written under a temporary name beside the file named, and put in its
+// What became of the export's output, told last.
+enum class output_end { written, earlier_kept, unwritten, earlier_not_kept, not_replaced, lost };
+
+output_end put_in_place(platform::new_file& temporary, const std::optional<std::string>& backup) {
+  using placing = platform::new_file::placing;
+  switch (temporary.put_in_place(backup ? backup->c_str() : nullptr)) {
+    case placing::done: return output_end::written;
+    case placing::earlier_kept: return output_end::earlier_kept;
+    case placing::unwritten: return output_end::unwritten;
+    case placing::earlier_not_kept: return output_end::earlier_not_kept;
+    case placing::refused: return output_end::not_replaced;
+  }
+  return output_end::not_replaced;
+}
+
+void report_output(output_end end, const command_line& cl,
+                   const std::optional<std::string>& backup) {
+  const std::string_view output = cl.output ? std::string_view(*cl.output) : std::string_view();
+  const std::string_view kept = backup ? std::string_view(*backup) : std::string_view();
+  switch (end) {
+    case output_end::written: return;
+    case output_end::earlier_kept:
+      complain(msg_earlier_kept, {{"file", output}, {"backup", kept}});
+      return;
+    case output_end::unwritten:
+      if (cl.output) {
+        complain(msg_write_failed, {{"file", output}});
+      } else {
+        complain(msg_temporary_write_failed,
+                 {{"folder", temporary_place().folder}, {"variable", temporary_place().variable}});
+      }
+      return;
+    case output_end::earlier_not_kept:
+      complain(msg_earlier_not_kept, {{"file", output}, {"backup", kept}});
+      return;
+    case output_end::not_replaced: complain(msg_cannot_replace, {{"file", output}}); return;
+    case output_end::lost: complain(msg_cannot_write); return;
+  }
+}
+
+// With -o the table is written in a temporary file beside the file named, and put in its
 // place once it is whole: until then the file is as it was, and it stays so when anything
-// fails. Without -o it goes to standard output, CSV as it comes.
+// fails or an ending signal comes. Without -o it goes to standard output, CSV as it comes.
 int export_file(const command_line& cl, console& out) {
   const bool from_stdin = cl.file == stdin_file;
   const std::string name = name_of(cl.file);
@@ -218,26 +339,21 @@ int export_file(const command_line& cl, console& out) {
     complain(msg_output_is_input, {{"file", *cl.output}});
     return status_usage;
   }
-  const auto cannot_write = [&cl] {
-    if (cl.output) {
-      complain(msg_cannot_replace, {{"file", *cl.output}});
-    } else {
-      complain(msg_cannot_write);
-    }
-  };
-  const bool to_temporary = cl.output || cl.xlsx;
-  std::optional<platform::new_file> temporary =
-      to_temporary ? platform::new_file::create_beside(cl.output ? cl.output->c_str() : nullptr)
-                   : std::nullopt;
-  if (to_temporary && !temporary) {
-    cannot_write();
-    return status_failed;
+  std::optional<std::string> backup;
+  if (cl.output) {
+    if (const std::optional<int> refused = check_output(cl, in_fd, backup)) return *refused;
   }
+  const bool to_temporary = cl.output || cl.xlsx;
+  std::optional<endings_noted> noted;  // first made, last gone: after the temporary file
+  if (to_temporary) noted.emplace();
+  std::optional<platform::new_file> temporary =
+      to_temporary ? make_temporary(cl) : std::optional<platform::new_file>();
+  if (to_temporary && !temporary) return status_failed;
   std::unique_ptr<console> file_out;
   std::unique_ptr<table_writer> writer;
   if (cl.xlsx) {
-    temporary->close();  // the library opens it by its name
-    writer = std::make_unique<xlsx_writer>(temporary->library_name(), sheet_name);
+    writer = std::make_unique<xlsx_writer>(temporary->library_name(), temporary->library_folder(),
+                                           sheet_name);
   } else {
     if (temporary) file_out = std::make_unique<console>(temporary->fd(), temporary->fd());
     writer = std::make_unique<csv_writer>(file_out ? *file_out : out, cl.gbk, cl.guard,
@@ -249,16 +365,20 @@ int export_file(const command_line& cl, console& out) {
   try {
     writer->put_header(csv_header);
     put = put_rows(in_fd, /*in_turns=*/!from_stdin, name, *writer);
-    written = writer->finish();
+    // An ending signal stops the export here, before the workbook is put together.
+    written = !interrupted() && writer->finish();
   } catch (const output_failed&) {
     if (!file_out) throw;  // standard output: the program ends with that
   }
   file_out.reset();
+  if (interrupted()) return status_failed;  // main ends the program by the signal
+  output_end end = written ? output_end::written : output_end::unwritten;
   if (written && cl.output) {
-    written = temporary->put_in_place(cl.output->c_str());
-  } else if (written && temporary) {
-    written = copy_to_standard_output(temporary->name());
+    end = put_in_place(*temporary, backup);
+  } else if (written && temporary && !copy_to_standard_output(temporary->fd())) {
+    end = output_end::lost;
   }
+  if (interrupted() && !cl.output) return status_failed;  // the copy was cut short
   int status = put.as_written ? status_done : status_failed;
   if (put.raced) {
     complain(msg_read_raced, {{"file", name}});
@@ -273,10 +393,8 @@ int export_file(const command_line& cl, console& out) {
              {{"count", int_text(static_cast<std::int64_t>(writer->rows_left_out())).view()}});
     status = status_failed;
   }
-  if (!written) {
-    cannot_write();
-    status = status_failed;
-  }
+  report_output(end, cl, backup);
+  if (end != output_end::written && end != output_end::earlier_kept) status = status_failed;
   return status;
 }
 
@@ -294,7 +412,9 @@ int main(int argc, char** argv) {
       out.flush();
       return *status;
     }
-    return export_file(cl, out);
+    const int status = export_file(cl, out);
+    signals::end_by_deferred_signal();  // its temporary files are gone by now
+    return status;
   } catch (const output_failed&) {
     complain(msg_cannot_write);
     return status_failed;

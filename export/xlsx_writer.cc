@@ -18,17 +18,21 @@ constexpr double widest = 255;
 
 // The library tells what went wrong on standard error, in its own words and naming the
 // temporary file; the program says it in its own, naming the file asked for.
-lxw_workbook* new_workbook(const std::string& path) {
+lxw_workbook* new_workbook(const std::string& path, const std::string& tmpdir) {
   const platform::standard_error_muted quiet;
-  return workbook_new(path.c_str());
+  std::string folder = tmpdir;  // the library copies it
+  lxw_workbook_options options{};
+  options.tmpdir = folder.data();
+  return workbook_new_opt(path.c_str(), &options);
 }
 
 }  // namespace
 
 // The wage format shows what the listing and the CSV show. The library keeps a table of the
 // workbook in memory (and in temporary files) and writes it all when it is closed.
-xlsx_writer::xlsx_writer(const std::string& path, std::string_view sheet_name)
-    : book_(path.empty() ? nullptr : new_workbook(path)) {
+xlsx_writer::xlsx_writer(const std::string& path, const std::string& tmpdir,
+                         std::string_view sheet_name)
+    : book_(path.empty() ? nullptr : new_workbook(path, tmpdir)) {
   if (book_ == nullptr) {
     failed_ = true;
     return;

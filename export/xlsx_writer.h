@@ -20,8 +20,9 @@ struct lxw_format;
 class xlsx_writer final : public table_writer {
  public:
   // The workbook goes to the file named path, as the C runtime takes names (empty: no file
-  // can take it); the sheet's name is GBK.
-  xlsx_writer(const std::string& path, std::string_view sheet_name);
+  // can take it), and the library's own temporary files to the folder named tmpdir; the
+  // sheet's name is GBK.
+  xlsx_writer(const std::string& path, const std::string& tmpdir, std::string_view sheet_name);
   xlsx_writer(const xlsx_writer&) = delete;
   xlsx_writer& operator=(const xlsx_writer&) = delete;
   ~xlsx_writer() override;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -140,9 +141,11 @@ std::string in_pipe(const std::string& utf8, bool in_gbk = false) {
 }
 
 const std::string chinese_synopsis =
-    "用法：staff_export [--xlsx] [-o 输出文件] [--bom] [--gbk] [--no-formula-guard] [文件]\n";
+    "用法：staff_export [--xlsx] [-o 输出文件 [--no-backup]] [--bom] [--gbk]\n"
+    "                    [--no-formula-guard] [文件]\n";
 const std::string english_synopsis =
-    "Usage: staff_export [--xlsx] [-o OUTPUT] [--bom] [--gbk] [--no-formula-guard] [FILE]\n";
+    "Usage: staff_export [--xlsx] [-o OUTPUT [--no-backup]] [--bom] [--gbk]\n"
+    "                    [--no-formula-guard] [FILE]\n";
 // In either language, for the clerk on Windows.
 const std::string workbook_line = "\n  staff_export -o 职工.xlsx\n";
 
@@ -164,8 +167,8 @@ TEST_P(StaffExportLanguage, HelpSpeaksIt) {
   // The English help names the workbook 职工.xlsx too, in the locale's character set.
   EXPECT_NE(r.screen.find(in_pipe(workbook_line, c.in_gbk || c.lc_all == "C")), std::string::npos)
       << readable(r.screen);
-  for (const char* option :
-       {"-o, --output", "--xlsx", "--bom", "--gbk", "--no-formula-guard", "--help", "--version"}) {
+  for (const char* option : {"-o, --output", "--no-backup", "--xlsx", "--bom", "--gbk",
+                             "--no-formula-guard", "--help", "--version"}) {
     EXPECT_NE(r.screen.find(std::string("\n  ") + option + " "), std::string::npos) << option;
   }
 }
@@ -182,6 +185,9 @@ struct message_case {
   std::string input = {};                // standard input, raw bytes
   std::string errors;                    // UTF-8, as the clerk reads it
   int status = 1;
+  std::function<void(const fs::path& work)> setup = {};  // the working directory further
+  std::vector<std::string> environment = {};
+  bool posix_only = false;  // what the Windows programs never meet
 };
 
 std::ostream& operator<<(std::ostream& os, const message_case& c) { return os << c.name; }
@@ -191,10 +197,12 @@ class StaffExportChinese : public testing::TestWithParam<message_case> {};
 TEST_P(StaffExportChinese, Messages) {
   const message_case& c = GetParam();
   skip_without_catalogues();
-  const run_options options{.file_before = c.file, .args = c.args};
+  if (c.posix_only && windows_programs) GTEST_SKIP() << "a POSIX program's only";
+  const run_options options{
+      .file_before = c.file, .args = c.args, .setup = c.setup, .environment = c.environment};
   run_options in_chinese = options;
   in_chinese.locale = chinese;
-  in_chinese.environment = environment_with({});
+  in_chinese.environment = environment_with(c.environment);
   const run_result r = run(STAFF_EXPORT, c.input, in_chinese);
   const run_result english = run(STAFF_EXPORT, c.input, options);
   EXPECT_FALSE(r.hung);
@@ -269,8 +277,36 @@ const message_case message_cases[] = {
     {.name = "OutputCannotBeWritten",
      .args = {"-o", "nowhere/职工.xlsx"},
      .file = zhang_and_li,
-     .errors =
-         "staff_export：nowhere/职工.xlsx：无法写入（是否正被另一个程序打开？）；该文件保持原样\n"},
+     .errors = "staff_export：nowhere/职工.xlsx：无法在它所在的文件夹里建立临时文件夹（文件夹是否"
+               "不存在、只读或已满？）；该文件保持原样\n"},
+    {.name = "OutputNotARegularFile",
+     .args = {"-o", "."},
+     .file = zhang_and_li,
+     .errors = "staff_export：.：不是普通文件（是文件夹、设备、命名管道或套接字），所以不替换它；"
+               "要写到设备或管道，请用重定向，不要用 -o\n"},
+    {.name = "EarlierExportKept",
+     .args = {"-o", "职工.xlsx"},
+     .file = zhang_and_li,
+     .errors = "staff_export：原来的 职工.xlsx 已改名保留为 职工（上次导出）.xlsx\n",
+     .status = 0,
+     .setup = [](const fs::path& work) { spill(work / "职工.xlsx", "an earlier export"); }},
+    {.name = "EarlierExportCannotBeKept",
+     .args = {"-o", "职工.xlsx"},
+     .file = zhang_and_li,
+     .errors = "staff_export：职工（上次导出）.xlsx：不是普通文件，原来的 职工.xlsx 无法改名保留为"
+               "它；两者都保持原样（请用 -o 指定另一个文件，或者加上 --no-backup）\n",
+     .setup =
+         [](const fs::path& work) {
+           spill(work / "职工.xlsx", "an earlier export");
+           fs::create_directory(work / "职工（上次导出）.xlsx");
+         }},
+    {.name = "NoTemporaryFolderForTheWorkbook",
+     .args = {"--xlsx"},
+     .file = zhang_and_li,
+     .errors = "staff_export：/nonexistent：无法在这里为工作簿建立临时文件夹；请把 TMPDIR 设为可以"
+               "写入的文件夹，或者用 -o\n",
+     .environment = {"TMPDIR=/nonexistent"},
+     .posix_only = true},
     // A folder is no data file, as a device or a named pipe is none.
     {.name = "NotARegularFile",
      .args = {"."},
@@ -320,7 +356,7 @@ TEST_P(StaffExportAtTerminal, SpeaksTheTerminalsEncoding) {
     pty_screen screen;
     // A workbook is refused for a terminal (status 2), before any file is read.
     const std::string wanted =
-        args[0] == "--help" ? as_shown("用法：staff_export [--xlsx] [-o 输出文件]")
+        args[0] == "--help" ? as_shown("用法：staff_export [--xlsx] [-o 输出文件 [--no-backup]]")
         : args[0] == "--xlsx"
             ? as_shown("staff_export：--xlsx 写出的是工作簿，不是给终端看的文字")
             : "staff_export" + as_shown("：") + "副本.txt" + as_shown("：无法打开");

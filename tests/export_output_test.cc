@@ -75,6 +75,9 @@ std::vector<std::string> names_in(const fs::path& dir) {
 
 std::string debian_python() { return STAFF_DEBIAN_PYTHON3; }
 
+// The Windows programs name a file in GBK, as they speak.
+std::string as_named(const std::string& name) { return windows_programs ? gbk(name) : name; }
+
 // ---- The workbook, read back by openpyxl ----
 
 enum class to { named_file, standard_output };
@@ -165,7 +168,8 @@ struct csv_file_case {
   std::vector<std::string> args;  // the same for standard output and for the file
   std::vector<std::string> output_args = {"-o", "out.csv"};
   std::string output = "out.csv";
-  std::optional<std::string> before = {};  // the file to be replaced
+  std::optional<std::string> before = {};   // the file to be replaced
+  std::optional<std::string> kept_as = {};  // the name it is kept under, said on standard error
 };
 
 std::ostream& operator<<(std::ostream& os, const csv_file_case& c) { return os << c.name; }
@@ -178,7 +182,7 @@ TEST_P(StaffExportCsvFile, HoldsTheBytesOfStandardOutput) {
   const run_result out = run(STAFF_EXPORT, "", {.file_before = file, .args = c.args});
   std::vector<std::string> args = c.args;
   args.insert(args.begin(), c.output_args.begin(), c.output_args.end());
-  std::string written;
+  std::string written, kept;
   std::vector<std::string> left;
   const run_result r = run(STAFF_EXPORT, "",
                            {.file_before = file,
@@ -191,13 +195,23 @@ TEST_P(StaffExportCsvFile, HoldsTheBytesOfStandardOutput) {
                                 [&](const fs::path& work) {
                                   left = names_in(work);
                                   written = slurp(work / c.output);
+                                  if (c.kept_as) kept = slurp(work / *c.kept_as);
                                 }});
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(r.status, out.status);
-  EXPECT_EQ(r.errors, out.errors);
+  std::vector<std::string> names = {c.output};
+  if (c.kept_as) {
+    EXPECT_EQ(r.errors, out.errors + "staff_export: the earlier " + as_named(c.output) +
+                            " was kept as " + as_named(*c.kept_as) + "\n");
+    EXPECT_EQ(kept, c.before.value_or(""));
+    names.push_back(*c.kept_as);
+    std::sort(names.begin(), names.end());
+  } else {
+    EXPECT_EQ(r.errors, out.errors);
+  }
   EXPECT_EQ(r.screen, "");
   EXPECT_TRUE(same_bytes(written, out.screen));
-  EXPECT_EQ(left, std::vector<std::string>{c.output}) << "a temporary file stayed";
+  EXPECT_EQ(left, names) << "a temporary file stayed";
 }
 
 const csv_file_case csv_file_cases[] = {
@@ -213,8 +227,27 @@ const csv_file_case csv_file_cases[] = {
      .args = {"--bom"},
      .output_args = {"--output=out.txt"},
      .output = "out.txt"},
-    // An earlier export, longer than the new one, is replaced whole.
-    {.name = "ReplacesALongerFile", .args = {}, .before = std::string(100000, 'x')},
+    // An earlier export, longer than the new one, is replaced whole, and kept under a name
+    // that says what it is, unless the command line says not to.
+    {.name = "ReplacesALongerFile",
+     .args = {},
+     .before = std::string(100000, 'x'),
+     .kept_as = "out（上次导出）.csv"},
+    {.name = "ReplacesALongerFileKeepingNone",
+     .args = {"--no-backup"},
+     .before = std::string(100000, 'x')},
+    {.name = "KeepsTheEarlierUnderAMarkedName",
+     .args = {},
+     .output_args = {"-o", "职工.csv"},
+     .output = "职工.csv",
+     .before = "an earlier export\r\n",
+     .kept_as = "职工（上次导出）.csv"},
+    {.name = "KeepsTheEarlierOfANameWithoutExtension",
+     .args = {},
+     .output_args = {"-o", "table"},
+     .output = "table",
+     .before = "an earlier export\r\n",
+     .kept_as = "table（上次导出）"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Export, StaffExportCsvFile, testing::ValuesIn(csv_file_cases),
@@ -224,10 +257,21 @@ INSTANTIATE_TEST_SUITE_P(Export, StaffExportCsvFile, testing::ValuesIn(csv_file_
 
 const std::string old_export = "an earlier export\r\n";
 
-// The Windows programs name a file in GBK, as they speak.
-std::string cannot_write(const std::string& name) {
-  return "staff_export: " + (windows_programs ? gbk(name) : name) +
-         ": cannot be written (is it open in another program?); it was left as it was\n";
+std::string no_folder_beside(const std::string& name) {
+  return "staff_export: " + as_named(name) +
+         ": cannot make a temporary folder beside it (is its folder missing, read-only or "
+         "full?); it was left as it was\n";
+}
+
+std::string not_regular(const std::string& name) {
+  return "staff_export: " + as_named(name) +
+         ": not a regular file (a folder, a device, a named pipe or a socket), so it is not "
+         "replaced; to write to a device or a pipe, use a redirect instead of -o\n";
+}
+
+std::string write_failed(const std::string& name) {
+  return "staff_export: " + as_named(name) +
+         ": writing the export failed (is the disk full?); it was left as it was\n";
 }
 
 struct refused_case {
@@ -302,28 +346,28 @@ const refused_case refused_cases[] = {
     {.name = "ReadOnlyFolderWorkbook",
      .args = {"-o", "folder/职工.xlsx"},
      .setup = read_only_folder,
-     .errors = cannot_write("folder/职工.xlsx"),
+     .errors = no_folder_beside("folder/职工.xlsx"),
      .unchanged = folder_unchanged,
      .bound_by_modes = true},
     {.name = "ReadOnlyFolderCsv",
      .args = {"--output", "folder/out.csv"},
      .setup = read_only_folder,
-     .errors = cannot_write("folder/out.csv"),
+     .errors = no_folder_beside("folder/out.csv"),
      .unchanged = folder_unchanged,
      .bound_by_modes = true},
     {.name = "DirectoryNamedWorkbook",
      .args = {"-o", "职工.xlsx"},
      .setup = [](const fs::path& work) { directory_named(work, "职工.xlsx"); },
-     .errors = cannot_write("职工.xlsx"),
+     .errors = not_regular("职工.xlsx"),
      .unchanged = [](const fs::path& work) { directory_unchanged(work, "职工.xlsx"); }},
     {.name = "DirectoryNamedCsv",
      .args = {"-o", "out.csv"},
      .setup = [](const fs::path& work) { directory_named(work, "out.csv"); },
-     .errors = cannot_write("out.csv"),
+     .errors = not_regular("out.csv"),
      .unchanged = [](const fs::path& work) { directory_unchanged(work, "out.csv"); }},
     {.name = "MissingFolder",
      .args = {"-o", "nowhere/职工.xlsx"},
-     .errors = cannot_write("nowhere/职工.xlsx")},
+     .errors = no_folder_beside("nowhere/职工.xlsx")},
     // The data file itself, by any of its names, would be lost: refused before anything.
     {.name = "TheDataFileItself",
      .args = {"-o", "tarvik.txt"},
@@ -378,7 +422,7 @@ TEST(StaffExportOutput, FileSizeLimitLeavesTheEarlierExport) {
     }
     EXPECT_FALSE(e.hung);
     EXPECT_EQ(e.status, 1);
-    EXPECT_EQ(slurp(dir / "errors"), cannot_write(output));
+    EXPECT_EQ(slurp(dir / "errors"), write_failed(output));
     EXPECT_EQ(slurp(dir / output), old_export);
     fs::remove(dir / "errors");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{output}) << "a temporary file stayed";

@@ -506,10 +506,11 @@ TEST(StaffExportHelp, ShowsTheCommandLineAndEndsWell) {
   const run_result r = run(STAFF_EXPORT, "", {.args = {"--help"}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, "");
-  EXPECT_EQ(r.screen.rfind("Usage: staff_export [--xlsx] [-o OUTPUT] [--bom] [--gbk] "
-                           "[--no-formula-guard] [FILE]\n",
-                           0),
-            0u)
+  EXPECT_EQ(
+      r.screen.rfind("Usage: staff_export [--xlsx] [-o OUTPUT [--no-backup]] [--bom] [--gbk]\n"
+                     "                    [--no-formula-guard] [FILE]\n",
+                     0),
+      0u)
       << r.screen;
   // Text for people, in the locale's character set through a pipe (UTF-8 here; GBK on
   // Windows, whose Chinese code page it is).
@@ -517,7 +518,7 @@ TEST(StaffExportHelp, ShowsTheCommandLineAndEndsWell) {
   EXPECT_NE(r.screen.find(windows_programs ? gbk(workbook_line) : workbook_line), std::string::npos)
       << r.screen;
   for (const char* option :
-       {"--xlsx", "--bom", "--gbk", "--no-formula-guard", "--help", "--version"}) {
+       {"--no-backup", "--xlsx", "--bom", "--gbk", "--no-formula-guard", "--help", "--version"}) {
     EXPECT_NE(r.screen.find(std::string("  ") + option + " "), std::string::npos) << option;
   }
 }

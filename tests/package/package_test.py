@@ -433,7 +433,8 @@ class Package(unittest.TestCase):
                           cwd=work)
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertTrue(r.stdout.decode("utf-8").startswith(
-            "用法：staff_export [--xlsx] [-o 输出文件] [--bom] [--gbk] [--no-formula-guard] [文件]\n"),
+            "用法：staff_export [--xlsx] [-o 输出文件 [--no-backup]] [--bom] [--gbk]\n"
+            "                    [--no-formula-guard] [文件]\n"),
             r.stdout)
         self.assertEqual(missing.returncode, 1)
         self.assertEqual(missing.stderr.decode("utf-8"),
