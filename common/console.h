@@ -103,6 +103,21 @@ class console {
     std::memcpy(out_.data() + out_len_, bytes.data(), bytes.size());
     out_len_ += bytes.size();
   }
+  // Puts the bytes that write(first) writes from first on, returning their end: at most most
+  // of them. Where the buffer has room for most bytes they are written straight into it, so
+  // that a block of many pieces costs one check of the room and no copy; where it has not,
+  // they are written aside and put as any bytes are, so the output goes out in the same
+  // blocks either way.
+  template <std::size_t most, class Write>
+  void put_written(Write&& write) {
+    if (out_.size() - out_len_ >= most) {
+      char* const first = out_.data() + out_len_;
+      out_len_ += static_cast<std::size_t>(write(first) - first);
+      return;
+    }
+    std::array<char, most> aside;
+    put({aside.data(), static_cast<std::size_t>(write(aside.data()) - aside.data())});
+  }
   // How the screen counts the columns of a GBK text, for what must line up there: null where
   // every byte is a column (a GBK terminal, the Windows console, a pipe, a file), and at a
   // UTF-8 terminal what counts them as the terminal shows the characters.

@@ -15,14 +15,14 @@ constexpr int min_fast_exponent = -120;
 
 // The six-decimal text exactly as printf rounds it (to nearest, ties to even), in integers:
 // the count of millionths is mantissa * 10^6 shifted right by -exponent, and the bits
-// shifted out decide the rounding. False outside the range above. Every displayed or listed
-// record has a wage, and this is cheaper than to_chars's general conversion (bench/README.md
-// has the measure).
-bool fixed6_in_integers(double value, number_text& t) {
+// shifted out decide the rounding; returns its end, or null outside the range above. Every
+// displayed or listed record has a wage, and this is cheaper than to_chars's general conversion
+// (bench/README.md has the measure).
+char* fixed6_in_integers(double value, char* first) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   const int exponent = biased - 1075;
-  if (biased == 0 || exponent > max_fast_exponent || exponent < min_fast_exponent) return false;
+  if (biased == 0 || exponent > max_fast_exponent || exponent < min_fast_exponent) return nullptr;
   const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
   const uint128 scaled = uint128{mantissa} * 1000000u;
   const int shift = -exponent;
@@ -31,14 +31,13 @@ bool fixed6_in_integers(double value, number_text& t) {
   const uint128 half = uint128{1} << (shift - 1);
   if (rest > half || (rest == half && (millionths & 1) != 0)) ++millionths;
 
-  char* p = t.chars.data();
+  char* p = first;
   if (bits >> 63) *p++ = '-';  // -0.0 and tiny negatives too, as printf writes them
-  p = std::to_chars(p, t.chars.data() + t.chars.size(), millionths / 1000000).ptr;
+  p = std::to_chars(p, first + fixed6_room, millionths / 1000000).ptr;
   *p++ = '.';
   auto fraction = static_cast<std::uint32_t>(millionths % 1000000);
   for (int i = 5; i >= 0; --i, fraction /= 10) p[i] = static_cast<char>('0' + fraction % 10);
-  t.size = static_cast<std::size_t>(p + 6 - t.chars.data());
-  return true;
+  return p + 6;
 }
 
 }  // namespace
@@ -52,12 +51,13 @@ number_text int_text(std::int64_t value) {
 
 // to_chars rounds the exact binary value, as printf's "%f" does, so the six decimals match
 // what the C library would print for every wage, infinities included.
+char* write_fixed6(char* first, double value) {
+  if (char* const end = fixed6_in_integers(value, first)) return end;
+  return std::to_chars(first, first + fixed6_room, value, std::chars_format::fixed, 6).ptr;
+}
+
 number_text fixed6_text(double value) {
   number_text t;
-  if (fixed6_in_integers(value, t)) return t;
-  auto end = std::to_chars(t.chars.data(), t.chars.data() + t.chars.size(), value,
-                           std::chars_format::fixed, 6)
-                 .ptr;
-  t.size = static_cast<std::size_t>(end - t.chars.data());
+  t.size = static_cast<std::size_t>(write_fixed6(t.chars.data(), value) - t.chars.data());
   return t;
 }

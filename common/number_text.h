@@ -10,16 +10,21 @@
 
 #include "numeral.h"
 
+// The room a six-decimal text takes at most: the largest double has 309 digits before the
+// point; with sign, point and six decimals the fixed-point text stays well inside this.
+inline constexpr std::size_t fixed6_room = 328;
+
 struct number_text {
-  // The largest double has 309 digits before the point; with sign, point and six decimals
-  // the fixed-point text stays well inside this.
-  std::array<char, 328> chars;
+  std::array<char, fixed6_room> chars;
   std::size_t size;
   std::string_view view() const { return {chars.data(), size}; }
 };
 
 number_text int_text(std::int64_t value);
 number_text fixed6_text(double value);
+// The same six-decimal text written from first on, where fixed6_room bytes are free; returns
+// its end. For a writer that puts its pieces straight into a buffer of its own.
+char* write_fixed6(char* first, double value);
 
 // The longest decimal text of a 32-bit integer: "-2147483648".
 inline constexpr std::size_t int_room = 11;

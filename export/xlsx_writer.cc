@@ -18,15 +18,23 @@ constexpr double widest = 255;
 
 // The library tells what went wrong on standard error, in its own words and naming the
 // temporary file; the program says it in its own, naming the file asked for.
+//
+// In constant memory each row goes to the sheet's temporary file as soon as the next one
+// starts, so memory stays flat whatever the data file holds: the rows must come in order (they
+// do, one per line), and texts are written into their cells (inline strings) instead of into a
+// table of shared strings that would grow with the file. The sheet's column widths are still
+// written at the close, ahead of its rows, so they can be known only at the end.
 lxw_workbook* new_workbook(const std::string& path) {
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
   const platform::standard_error_muted quiet;
-  return workbook_new(path.c_str());
+  return workbook_new_opt(path.c_str(), &options);
 }
 
 }  // namespace
 
-// The wage format shows what the listing and the CSV show. The library keeps a table of the
-// workbook in memory (and in temporary files) and writes it all when it is closed.
+// The wage format shows what the listing and the CSV show. The sheet's rows go to a temporary
+// file as they come; the workbook is put together from it when it is closed.
 xlsx_writer::xlsx_writer(const std::string& path, std::string_view sheet_name)
     : book_(path.empty() ? nullptr : new_workbook(path)) {
   if (book_ == nullptr) {
@@ -34,7 +42,10 @@ xlsx_writer::xlsx_writer(const std::string& path, std::string_view sheet_name)
     return;
   }
   const char* const name = utf8_from_gbk_text(sheet_name);
-  sheet_ = workbook_add_worksheet(book_, name);
+  {
+    const platform::standard_error_muted quiet;  // it opens the sheet's temporary file
+    sheet_ = workbook_add_worksheet(book_, name);
+  }
   bold_ = workbook_add_format(book_);
   wage_ = workbook_add_format(book_);
   if (sheet_ == nullptr || bold_ == nullptr || wage_ == nullptr) {
