@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -33,10 +34,13 @@ char* fixed6_in_integers(double value, char* first) {
 
   char* p = first;
   if (bits >> 63) *p++ = '-';  // -0.0 and tiny negatives too, as printf writes them
-  p = std::to_chars(p, first + fixed6_room, millionths / 1000000).ptr;
+  p = write_digits_by_pairs(p, millionths / 1000000);
   *p++ = '.';
-  auto fraction = static_cast<std::uint32_t>(millionths % 1000000);
-  for (int i = 5; i >= 0; --i, fraction /= 10) p[i] = static_cast<char>('0' + fraction % 10);
+  // The six decimals, with their zeros: the digits of 1000000 + fraction after its 1.
+  const auto fraction = static_cast<std::uint32_t>(millionths % 1000000);
+  std::array<char, 7> decimals;
+  write_digits_by_pairs(decimals.data(), 1000000 + fraction);
+  std::memcpy(p, decimals.data() + 1, 6);
   return p + 6;
 }
 

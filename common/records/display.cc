@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -14,25 +13,25 @@ namespace {
 
 // The pieces of a block, each written from p on, returning its end. A text is copied as its
 // whole field, a copy of known size; the bytes past the text are written over by the line
-// end that follows it.
-char* put(char* p, std::string_view bytes) {
+// end that follows it. Inlined by force, so that every label is a copy of known size too.
+[[gnu::always_inline]] inline char* put(char* p, std::string_view bytes) {
   std::memcpy(p, bytes.data(), bytes.size());
   return p + bytes.size();
 }
 
-char* put(char* p, std::int32_t value) { return std::to_chars(p, p + int_room, value).ptr; }
+[[gnu::always_inline]] inline char* put(char* p, std::int32_t value) { return write_int(p, value); }
 
-char* put(char* p, double wage) { return write_fixed6(p, wage); }
+[[gnu::always_inline]] inline char* put(char* p, double wage) { return write_fixed6(p, wage); }
 
 template <std::size_t N>
-char* put(char* p, const std::array<char, N>& field) {
+[[gnu::always_inline]] inline char* put(char* p, const std::array<char, N>& field) {
   std::memcpy(p, field.data(), N);
   return p + field_text(field).size();
 }
 
 // One line of the block: its label, the value, the line end.
 template <class Value>
-char* put_line(char* p, std::string_view label, const Value& value) {
+[[gnu::always_inline]] inline char* put_line(char* p, std::string_view label, const Value& value) {
   return put(put(put(p, label), value), line_end);
 }
 
