@@ -4,11 +4,9 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <type_traits>
 
 #include "numeral.h"
 
@@ -30,64 +28,6 @@ char* write_fixed6(char* first, double value);
 
 // The longest decimal text of a 32-bit integer: "-2147483648".
 inline constexpr std::size_t int_room = 11;
-
-// The powers of ten that a 64-bit value's digits can reach, and the pairs of digits "00" to
-// "99", for write_digits_by_pairs.
-inline constexpr std::array<std::uint64_t, 20> powers_of_ten_64 = [] {
-  std::array<std::uint64_t, 20> p{};
-  std::uint64_t v = 1;
-  for (std::uint64_t& x : p) x = v, v *= 10;
-  return p;
-}();
-inline constexpr std::array<char, 200> digit_pairs = [] {
-  std::array<char, 200> p{};
-  for (std::size_t k = 0; k < 100; ++k) {
-    p[2 * k] = static_cast<char>('0' + k / 10);
-    p[2 * k + 1] = static_cast<char>('0' + k % 10);
-  }
-  return p;
-}();
-
-// The digits of an unsigned value as to_chars writes them, from first on where they fit;
-// returns their end. The count of digits comes from the value's bits and one comparison, and
-// the digits are written from the end two at a time from a table of the pairs "00" to "99":
-// each record shown or listed has three integers and a wage, and this costs less than
-// to_chars, which counts the digits in a loop of divisions (bench/README.md has the measure).
-template <class Unsigned>
-constexpr char* write_digits_by_pairs(char* first, Unsigned value) {
-  static_assert(std::is_unsigned_v<Unsigned> && sizeof(Unsigned) <= 8);
-  const auto& powers = powers_of_ten_64;
-  const auto& pairs = digit_pairs;
-  // floor(bits * log10(2)) is the count of digits, or one less where the value is below the
-  // power of ten of that count.
-  const auto guess = static_cast<std::size_t>(std::bit_width(value | 1u)) * 1233 >> 12;
-  const std::size_t digits = guess + ((value | 1u) >= powers[guess]);
-  char* const end = first + digits;
-  char* p = end;
-  while (value >= 100) {
-    const auto pair = static_cast<std::size_t>(value % 100) * 2;
-    value /= 100;
-    *--p = pairs[pair + 1];
-    *--p = pairs[pair];
-  }
-  if (value >= 10) {
-    *--p = pairs[static_cast<std::size_t>(value) * 2 + 1];
-    *--p = pairs[static_cast<std::size_t>(value) * 2];
-  } else {
-    *--p = static_cast<char>('0' + value);
-  }
-  return end;
-}
-
-// A 32-bit integer's text as to_chars writes it, where int_room bytes are free.
-constexpr char* write_int(char* first, std::int32_t value) {
-  auto magnitude = static_cast<std::uint32_t>(value);
-  if (value < 0) {
-    *first++ = '-';
-    magnitude = 0u - magnitude;
-  }
-  return write_digits_by_pairs(first, magnitude);
-}
 
 // True when the text spells the number (not negative) in decimal, with no digit right before
 // or after it: what holds a text that tells a limit to the constant of that limit, in a

@@ -33,7 +33,7 @@ TEST(FieldText, LengthByWordsMatchesStrnlen) {
   expect_like_strnlen<sex_capacity>(random);
   expect_like_strnlen<education_capacity>(random);
   expect_like_strnlen<address_capacity>(random);
-  expect_like_strnlen<1>(random);
+  expect_like_strnlen<5>(random);
   expect_like_strnlen<8>(random);
   expect_like_strnlen<9>(random);
 }

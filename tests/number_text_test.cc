@@ -1,19 +1,15 @@
 // The six-decimal wage text against the C library's "%f" over the whole range of doubles:
 // the common wages take an integer shortcut, and its rounding must agree with printf to the
-// last digit, ties included. The integers written by pairs of digits against to_chars.
+// last digit, ties included.
 #include "number_text.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <bit>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <random>
-#include <string_view>
 
 namespace {
 
@@ -92,52 +88,6 @@ TEST(NumberText, WagesAtTheEdgesOfTheShortcut) {
       expect_like_printf(w);
       expect_like_printf(-w);
     }
-  }
-}
-
-// The integers written by pairs of digits, as to_chars writes them: every count of digits at
-// its edges, the extremes, and values at random.
-template <class Unsigned>
-void expect_digits_like_to_chars(Unsigned v) {
-  std::array<char, 24> expected{}, got{};
-  const char* expected_end =
-      std::to_chars(expected.data(), expected.data() + expected.size(), v).ptr;
-  const char* got_end = write_digits_by_pairs(got.data(), v);
-  ASSERT_EQ(std::string_view(got.data(), got_end), std::string_view(expected.data(), expected_end));
-}
-
-void expect_int_like_to_chars(std::int32_t v) {
-  std::array<char, int_room> expected{}, got{};
-  const char* expected_end =
-      std::to_chars(expected.data(), expected.data() + expected.size(), v).ptr;
-  const char* got_end = write_int(got.data(), v);
-  ASSERT_EQ(std::string_view(got.data(), got_end), std::string_view(expected.data(), expected_end));
-}
-
-TEST(NumberText, IntegersByPairsMatchToChars) {
-  for (std::uint64_t p = 1; p <= UINT64_MAX / 10; p *= 10) {
-    for (const std::uint64_t v : {p - 1, p, p + 1, 2 * p - 1, 10 * p - 1}) {
-      expect_digits_like_to_chars(v);
-      if (v <= UINT32_MAX) {
-        expect_digits_like_to_chars(static_cast<std::uint32_t>(v));
-        if (v <= INT32_MAX) {
-          expect_int_like_to_chars(static_cast<std::int32_t>(v));
-          expect_int_like_to_chars(-static_cast<std::int32_t>(v));
-        }
-      }
-    }
-  }
-  expect_digits_like_to_chars(UINT64_MAX);
-  expect_digits_like_to_chars(std::uint32_t{UINT32_MAX});
-  expect_int_like_to_chars(INT32_MAX);
-  expect_int_like_to_chars(INT32_MIN);
-  std::mt19937_64 random(7);
-  for (int i = 0; i < 100000; ++i) {
-    const std::uint64_t bits = random();
-    expect_digits_like_to_chars(bits >> (bits % 64));
-    expect_int_like_to_chars(
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(bits) >> (bits % 32)));
-    expect_int_like_to_chars(static_cast<std::int32_t>(bits));
   }
 }
 
