@@ -336,6 +336,16 @@ char console::read_char() {
   return static_cast<char>(c);
 }
 
+void console::put(std::string_view bytes) {
+  if (bytes.size() > out_.size() - out_len_) {
+    put_overflowing(bytes);
+    return;
+  }
+  if (bytes.empty()) return;  // an empty view may have no data to copy from
+  std::memcpy(out_.data() + out_len_, bytes.data(), bytes.size());
+  out_len_ += bytes.size();
+}
+
 void console::put_overflowing(std::string_view bytes) {
   while (bytes.size() > out_.size() - out_len_) {
     const std::size_t room = out_.size() - out_len_;

@@ -92,17 +92,7 @@ class console {
   // Reads one byte, white space included.
   char read_char();
 
-  // Inline, so that a label of known length is copied without a call: the display block puts
-  // two dozen short pieces for every record (bench/README.md has the measure).
-  void put(std::string_view bytes) {
-    if (bytes.size() > out_.size() - out_len_) {
-      put_overflowing(bytes);
-      return;
-    }
-    if (bytes.empty()) return;  // an empty view may have no data to copy from
-    std::memcpy(out_.data() + out_len_, bytes.data(), bytes.size());
-    out_len_ += bytes.size();
-  }
+  void put(std::string_view bytes);
   // Puts the bytes that write(first) writes from first on, returning their end: at most most
   // of them. Where the buffer has room for most bytes they are written straight into it, so
   // that a block of many pieces costs one check of the room and no copy; where it has not,

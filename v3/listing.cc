@@ -28,8 +28,7 @@ void staff_show(console& con, staff_register& reg) {
     if ((in_register ? slots.overwrite(a, read_into) : read_into(slot)) <= 0 || slot.age == 0) {
       break;
     }
-    con.put_written<listing_row_room>(
-        [&](char* first) { return write_listing_row(first, slot, columns_of); });
+    con.put(listing_row(slot, columns_of).view());
   }
   if (reader.raced()) con.put(msg_listing_raced);
 }  // the data file is closed here

@@ -75,13 +75,11 @@ std::string record_line(const staff_info& r) {
   return std::string(line.view());
 }
 
-char* write_listing_row(char* first, const staff_info& r, text_columns columns_of) {
-  if (columns_of == nullptr) return write_columns(first, r, align::left, bytes_of_text{});
-  return write_columns(first, r, align::left, columns_of);
-}
-
 column_line listing_row(const staff_info& r, text_columns columns_of) {
-  return column_line([&](char* first) { return write_listing_row(first, r, columns_of); });
+  return column_line([&](char* first) {
+    if (columns_of == nullptr) return write_columns(first, r, align::left, bytes_of_text{});
+    return write_columns(first, r, align::left, columns_of);
+  });
 }
 
 record_reader::record_reader(int fd) : fd_(fd), buffer_(buffer_size) {

@@ -154,9 +154,6 @@ using text_columns = std::size_t (*)(std::string_view gbk);
 // takes on the screen, so that the rows line up there however many bytes their characters
 // have.
 column_line listing_row(const staff_info& record, text_columns columns_of = nullptr);
-// The same row written from first on, where listing_row_room bytes are free; returns its end.
-char* write_listing_row(char* first, const staff_info& record, text_columns columns_of);
-inline constexpr std::size_t listing_row_room = column_writer::longest_line;
 
 // Reads a line by its columns when it is exactly what the writer gives a record: line holds
 // its bytes before the line end (a carriage return there is allowed, for a file that went
