@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "number_text.h"
 #include "platform.h"
@@ -123,8 +124,19 @@ void xlsx_writer::put(const staff_info& r) {
   ++row_;
 }
 
+// The library writes the rows to the sheet's temporary file without looking whether the
+// writes went through: with its folder full (or a file size limit reached) it would go on to
+// close a workbook whose rows stop part way, and say it succeeded. So the last row is put
+// there now and the file is flushed and asked whether any write failed.
+bool xlsx_writer::rows_written() {
+  lxw_worksheet_write_single_row(sheet_);
+  FILE* const rows = sheet_->optimize_tmpfile;
+  return rows != nullptr && std::fflush(rows) == 0 && std::ferror(rows) == 0;
+}
+
 bool xlsx_writer::finish() {
   if (book_ == nullptr) return false;
+  if (!failed_) failed_ = !rows_written();
   if (!failed_) {
     for (std::size_t column = 0; column < columns; ++column) {
       const double width = std::min(static_cast<double>(widths_[column]) + width_margin, widest);
