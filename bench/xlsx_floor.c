@@ -16,9 +16,9 @@
 enum { columns = 8 };
 
 /* The whole file, ended by a zero byte; NULL when it cannot be read. */
-static char *read_file(const char *path, size_t *size) {
-  FILE *f = fopen(path, "rb");
-  char *bytes = NULL;
+static char* read_file(const char* path, size_t* size) {
+  FILE* f = fopen(path, "rb");
+  char* bytes = NULL;
   long end = 0;
   if (f == NULL) return NULL;
   if (fseek(f, 0, SEEK_END) == 0 && (end = ftell(f)) >= 0 && fseek(f, 0, SEEK_SET) == 0) {
@@ -37,9 +37,9 @@ static char *read_file(const char *path, size_t *size) {
 }
 
 /* Columns of the default font: one for an ASCII byte, two for any other character. */
-static size_t width_of(const char *text) {
+static size_t width_of(const char* text) {
   size_t width = 0;
-  for (const unsigned char *p = (const unsigned char *)text; *p != '\0'; ++p) {
+  for (const unsigned char* p = (const unsigned char*)text; *p != '\0'; ++p) {
     if (*p < 0x80) {
       width += 1;
     } else if (*p >= 0xc0) {
@@ -49,19 +49,19 @@ static size_t width_of(const char *text) {
   return width;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   size_t size = 0;
-  char *csv = argc == 3 ? read_file(argv[1], &size) : NULL;
+  char* csv = argc == 3 ? read_file(argv[1], &size) : NULL;
   if (csv == NULL || memchr(csv, '"', size) != NULL) {
     fputs("usage: xlsx_floor CSV WORKBOOK (a CSV without quoted fields)\n", stderr);
     return 2;
   }
   lxw_workbook_options options = {.constant_memory = LXW_TRUE};
-  lxw_workbook *book = workbook_new_opt(argv[2], &options);
-  lxw_worksheet *sheet = book != NULL ? workbook_add_worksheet(book, "职工") : NULL;
+  lxw_workbook* book = workbook_new_opt(argv[2], &options);
+  lxw_worksheet* sheet = book != NULL ? workbook_add_worksheet(book, "职工") : NULL;
   if (sheet == NULL) return 1;
-  lxw_format *bold = workbook_add_format(book);
-  lxw_format *wage = workbook_add_format(book);
+  lxw_format* bold = workbook_add_format(book);
+  lxw_format* wage = workbook_add_format(book);
   format_set_bold(bold);
   format_set_num_format(wage, "0.000000");
   worksheet_freeze_panes(sheet, 1, 0);
@@ -69,12 +69,12 @@ int main(int argc, char **argv) {
   size_t widths[columns] = {0};
   lxw_row_t row = 0;
   int failed = 0;
-  for (char *line = csv; *line != '\0'; ++row) {
-    char *end = strstr(line, "\r\n");
+  for (char* line = csv; *line != '\0'; ++row) {
+    char* end = strstr(line, "\r\n");
     if (end == NULL) return 2;
     *end = '\0';
     for (lxw_col_t col = 0; col < columns && line != NULL; ++col) {
-      char *comma = strchr(line, ',');
+      char* comma = strchr(line, ',');
       if (comma != NULL) *comma = '\0';
       const size_t width = width_of(line);
       if (width > widths[col]) widths[col] = width;
