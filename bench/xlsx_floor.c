@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     char* end = strstr(line, "\r\n");
     if (end == NULL) return 2;
     *end = '\0';
-    for (lxw_col_t col = 0; col < columns && line != NULL; ++col) {
+    for (lxw_col_t col = 0; col < (lxw_col_t)columns && line != NULL; ++col) {
       char* comma = strchr(line, ',');
       if (comma != NULL) *comma = '\0';
       const size_t width = width_of(line);
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     }
     line = end + 2;
   }
-  for (lxw_col_t col = 0; col < columns; ++col) {
+  for (lxw_col_t col = 0; col < (lxw_col_t)columns; ++col) {
     const double width = (double)widths[col] + 2 < 255 ? (double)widths[col] + 2 : 255;
     failed |= worksheet_set_column(sheet, col, col, width, NULL) != LXW_NO_ERROR;
   }

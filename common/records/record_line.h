@@ -137,7 +137,7 @@ class column_line {
  public:
   // write(first) writes the line from first on and returns its end.
   template <class Write>
-  explicit column_line(Write&& write)
+  explicit column_line(const Write& write)
       : size_(static_cast<std::size_t>(write(bytes_.data()) - bytes_.data())) {}
   std::string_view view() const { return {bytes_.data(), size_}; }
 
