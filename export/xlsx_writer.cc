@@ -23,8 +23,10 @@ constexpr double widest = 255;
 // In constant memory each row goes to the sheet's temporary file as soon as the next one
 // starts, so memory stays flat whatever the data file holds: the rows must come in order (they
 // do, one per line), and texts are written into their cells (inline strings) instead of into a
-// table of shared strings that would grow with the file. The sheet's column widths are still
-// written at the close, ahead of its rows, so they can be known only at the end.
+// table of shared strings that would grow with the file. The sheet's column widths are
+// written at the close, ahead of its rows, so they are set once every row has gone out: the
+// widest text of each column met on the way, and the data file (standard input too) is read
+// once.
 lxw_workbook* new_workbook(const std::string& path) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;

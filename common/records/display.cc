@@ -13,8 +13,9 @@
 namespace {
 
 // The pieces of a block, each written from p on, returning its end. A text is copied as its
-// whole field, a copy of known size; the bytes past the text are written over by the line
-// end that follows it. Inlined by force, so that every label is a copy of known size too.
+// whole field, a copy of known size; the bytes copied past the text are written over by the
+// pieces that follow, or lie past the block's end. Inlined by force, so that every label is a
+// copy of known size too.
 [[gnu::always_inline]] inline char* put(char* p, std::string_view bytes) {
   std::memcpy(p, bytes.data(), bytes.size());
   return p + bytes.size();
