@@ -19,10 +19,16 @@ import sys
 
 # path: (the fast path and where it is, what it is measured against, the workload)
 PATHS = {
-    "inline_put": ("`console::put` inline (`common/console.h`)",
-                   "the same put as a call",
-                   "the display block of 1000 records"),
-    "column_copies": ("`column_line`: copies of known size (`common/records/record_line.h`)",
+    "display_in_place": ("the display block written in place (`common/records/display.cc`)",
+                         "each piece put through the console from a text of its own",
+                         "the display block of 1000 records"),
+    "text_size_by_words": ("`text_size_by_words` (`common/field.h`)",
+                           "`strnlen`",
+                           "the four texts' lengths of 1000 records"),
+    "exact_layout": ("`read_exact_layout` (`common/records/record_line.cc`)",
+                     "`read_field_by_field`, the general reader",
+                     "10000 lines as staff_v3 writes them, read from memory"),
+    "column_copies": ("`column_writer`: copies of known size (`common/records/record_line.h`)",
                       "each value, then spaces to its column's width",
                       "one listing row"),
     "short_decimal": ("`short_decimal_value` (`common/number_text.h`)",

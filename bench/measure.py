@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Times staff_v3 on the benchmark workloads against a baseline, a floor and cat, and
-staff_export against the listing of the same file. The baseline of a listing is the stdio
-listing; of a dialogue (the session, record entry alone, the searches), the stdio session,
-which must leave the same screen and data file as staff_v3. The floor of a dialogue is the
-append floor: the bare appends of the records and the writes of staff_v3's screen.
+"""Times staff_v3 on the benchmark workloads against a baseline, a floor and cat of what it
+prints, and staff_export against the listing of the same file and its workbook against the
+workbook's floor. The baseline of a listing is the stdio listing; of a dialogue (the session,
+record entry alone, the searches), the stdio session, which must leave the same screen and
+data file as staff_v3. The floor of a dialogue is the append floor: the bare appends of the
+records and the writes of staff_v3's screen. The floor of the workbook is xlsx_floor: the same
+cells written with libxlsxwriter in constant memory, which must give the same workbook.
 
 Every run is a whole process in a fresh directory, stdin from a file and stdout to /dev/null.
 The commands of one workload take turns (staff_v3, baseline, cat, staff_v3, ...) so that a
@@ -22,6 +24,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WORKLOADS = {"session": ["session"], "entry9000": ["entry", "9000"],
@@ -81,8 +84,6 @@ class Workload:
         self.notes = []
         if self.data_file is None:
             self.check_baseline(v3_dir)
-            # The limit for a session: moving its output bytes.
-            self.cat = ["cat", self.v3_out]
         else:
             self.baseline = [os.path.join(self.build, "stdio_listing")]
             base_out = os.path.join(self.root, "baseline.out")
@@ -90,8 +91,7 @@ class Workload:
                 self.run(self.baseline, stdout=out)
             same = read_bytes(base_out) in read_bytes(self.v3_out)
             self.notes.append("staff_v3 prints the baseline's table: %s" % ("yes" if same else "NO"))
-            # The limit for a listing: moving its input bytes and its output bytes.
-            self.cat = ["cat", self.stdin, self.data_file, self.v3_out]
+        self.cat = ["cat", self.v3_out]  # the limit: moving the bytes it prints
         self.notes.append("staff_v3 output: %d bytes" % os.path.getsize(self.v3_out))
 
     def check_baseline(self, v3_dir):
@@ -172,9 +172,25 @@ def read_bytes(path):
 
 def measure(w, runs):
     commands = {"staff_v3": w.staff_v3, "baseline": w.baseline, "floor": w.floor, "cat": w.cat}
-    commands = {k: v for k, v in commands.items() if v}
+    return take_turns(w, {k: v for k, v in commands.items() if v}, runs)
+
+
+def ratio(a, b):
+    return statistics.median(x / y for x, y in zip(a, b))
+
+
+def same_workbook(a, b):
+    """Two workbooks hold the same parts, byte for byte, but for the time they were made."""
+    with zipfile.ZipFile(a) as za, zipfile.ZipFile(b) as zb:
+        names = za.namelist()
+        return names == zb.namelist() and all(
+            za.read(n) == zb.read(n) for n in names if n != "docProps/core.xml")
+
+
+def take_turns(w, commands, runs):
+    """The commands' wall times, taking turns run by run after a round that warms the caches."""
     walls = {k: [] for k in commands}
-    for r in range(runs + 1):  # the first round warms the caches and is not counted
+    for r in range(runs + 1):
         for k, argv in commands.items():
             wall, _, _, d = w.run(argv)
             shutil.rmtree(d)
@@ -183,13 +199,10 @@ def measure(w, runs):
     return walls
 
 
-def ratio(a, b):
-    return statistics.median(x / y for x, y in zip(a, b))
-
-
 def measure_export(w, build, runs):
     """staff_export, in UTF-8 and in GBK, against staff_v3 listing the same file, and cat of
-    the file and the export's output."""
+    the file and the export's output; then its workbook against the workbook's floor, the same
+    cells written by a plain C program with libxlsxwriter in constant memory from the CSV."""
     export = [os.path.join(build, "staff_export")]
     out = os.path.join(w.root, "export.csv")
     with open(out, "wb") as f:
@@ -200,19 +213,40 @@ def measure_export(w, build, runs):
         rows = f.read().count(b"\r\n") - 1
     commands = {"export": export, "export_gbk": export + ["--gbk"], "listing": w.staff_v3,
                 "cat": ["cat", w.data_file, out]}
-    walls = {k: [] for k in commands}
-    for r in range(runs + 1):  # the first round warms the caches and is not counted
-        for k, argv in commands.items():
-            wall, _, _, d = w.run(argv)
-            shutil.rmtree(d)
-            if r:
-                walls[k].append(wall)
+    walls = take_turns(w, commands, runs)
     med = {k: statistics.median(v) * 1000 for k, v in walls.items()}
     print("%-10s %9.1f %9.1f %10.1f %7.1f %15.2f %12.2f %9d" % (
         w.name, med["export"], med["export_gbk"], med["listing"], med["cat"],
         ratio(walls["listing"], walls["export"]), ratio(walls["listing"], walls["export_gbk"]),
         w.peak_rss_kib(export)), flush=True)
-    return ["staff_export output: %d bytes, %d rows" % (os.path.getsize(out), rows)]
+    notes = ["staff_export output: %d bytes, %d rows" % (os.path.getsize(out), rows)]
+
+    # The floor writes its cells from the CSV as it stands, every text as typed.
+    cells = os.path.join(w.root, "cells.csv")
+    with open(cells, "wb") as f:
+        w.run(export + ["--no-formula-guard"], stdout=f)
+    workbook = export + ["-o", "staff.xlsx"]
+    floor = [os.path.join(build, "xlsx_floor"), cells, "staff.xlsx"]
+    made = []
+    for argv in workbook, floor:
+        _, _, status, d = w.run(argv)
+        if status != 0:
+            sys.exit("%s: %s ended with status %d" % (w.name, os.path.basename(argv[0]), status))
+        made.append(os.path.join(d, "staff.xlsx"))
+    if not same_workbook(*made):
+        sys.exit("%s: xlsx_floor does not write staff_export's workbook" % w.name)
+    for path in made:
+        shutil.rmtree(os.path.dirname(path))
+    walls = take_turns(w, {"workbook": workbook, "floor": floor}, runs)
+    print()
+    print("%-10s %11s %8s %14s %9s %9s" % ("workload", "workbook ms", "floor ms",
+                                          "workbook/floor", "RSS KB", "floor RSS"))
+    print("%-10s %11.1f %8.1f %14.3f %9d %9d" % (
+        w.name, statistics.median(walls["workbook"]) * 1000,
+        statistics.median(walls["floor"]) * 1000, ratio(walls["workbook"], walls["floor"]),
+        w.peak_rss_kib(workbook), w.peak_rss_kib(floor)), flush=True)
+    notes.append("xlsx_floor: the same workbook as staff_export's")
+    return notes
 
 
 def load_average():

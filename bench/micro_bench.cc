@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -235,51 +236,71 @@ void same_or_stop(benchmark::State& state, const std::string& fast, const std::s
   if (fast != plain) state.SkipWithError("the plain variant gives other bytes than the fast one");
 }
 
-// console::put out of line: the call the inline put spares, with the same copy behind it.
-[[gnu::noinline]] void put_called(console& con, std::string_view bytes) { con.put(bytes); }
-
-// The display block as staff_look writes it, every piece of text through put_called.
-void display_called(console& con, std::span<const staff_info> staffs) {
-  for (const staff_info& r : staffs) {
-    put_called(con, label_number);
-    con.put_int(r.number);
-    put_called(con, line_end);
-    put_called(con, label_name);
-    put_called(con, field_text(r.name));
-    put_called(con, line_end);
-    put_called(con, label_sex);
-    put_called(con, field_text(r.sex));
-    put_called(con, line_end);
-    put_called(con, label_age);
-    con.put_int(r.age);
-    put_called(con, line_end);
-    put_called(con, label_education);
-    put_called(con, field_text(r.education));
-    put_called(con, line_end);
-    put_called(con, label_wage);
-    con.put_fixed6(r.wage);
-    put_called(con, line_end);
-    put_called(con, label_address);
-    put_called(con, field_text(r.address));
-    put_called(con, line_end);
-    put_called(con, label_phone);
-    con.put_int(r.phone);
-    put_called(con, line_end);
-  }
-}
-
-std::vector<staff_info> sample_records(std::int32_t n) {
+// Records as a register holds them: texts and numbers of the lengths clerks type, each record
+// unlike the next, so that no length or digit count repeats from one record to the next.
+std::vector<staff_info> varied_records(std::int32_t n) {
+  static const std::string chinese =
+      "\xcd\xf5\xc0\xee\xd5\xc5\xc1\xf5\xb3\xc2\xd1\xee\xbb\xc6\xd5\xd4\xce\xe2\xd6\xdc";
+  std::mt19937 random(20240601);
+  const auto text = [&](std::size_t least, std::size_t most) {
+    std::string t;
+    for (std::size_t k = least + random() % (most - least + 1); k > 0; --k) {
+      t += chinese.substr(std::size_t{2} * (random() % (chinese.size() / 2)), 2);
+    }
+    return t;
+  };
   std::vector<staff_info> staffs;
-  staffs.reserve(static_cast<std::size_t>(n));
-  for (std::int32_t i = 0; i < n; ++i) staffs.push_back(sample_record(100001 + i));
+  for (std::int32_t i = 0; i < n; ++i) {
+    staff_info r{};
+    r.number = 100001 + i;
+    set_field(r.name, text(1, 3));
+    set_field(r.sex, text(1, 1));
+    r.age = 18 + static_cast<std::int32_t>(random() % 48);
+    set_field(r.education, text(3, 5));
+    r.wage = static_cast<double>(200000 + random() % 2800000) / 100;
+    set_field(r.address, text(8, 14));
+    r.phone = 10000000 + static_cast<std::int32_t>(random() % 90000000);
+    staffs.push_back(r);
+  }
   return staffs;
 }
 
+// The display block as it was put before it was written in place: every piece through the
+// console, each number from a text of its own.
+void display_by_pieces(console& con, std::span<const staff_info> staffs) {
+  for (const staff_info& r : staffs) {
+    con.put(label_number);
+    con.put(int_text(r.number).view());
+    con.put(line_end);
+    con.put(label_name);
+    con.put(field_text(r.name));
+    con.put(line_end);
+    con.put(label_sex);
+    con.put(field_text(r.sex));
+    con.put(line_end);
+    con.put(label_age);
+    con.put(int_text(r.age).view());
+    con.put(line_end);
+    con.put(label_education);
+    con.put(field_text(r.education));
+    con.put(line_end);
+    con.put(label_wage);
+    con.put(fixed6_text(r.wage).view());
+    con.put(line_end);
+    con.put(label_address);
+    con.put(field_text(r.address));
+    con.put(line_end);
+    con.put(label_phone);
+    con.put(int_text(r.phone).view());
+    con.put(line_end);
+  }
+}
+
 template <bool fast>
-void GainInlinePut(benchmark::State& state) {
-  const std::vector<staff_info> staffs = sample_records(1000);
+void GainDisplayInPlace(benchmark::State& state) {
+  const std::vector<staff_info> staffs = varied_records(1000);
   const auto fast_pass = [&](console& con) { staff_look(con, staffs, /*end=*/1000, /*start=*/0); };
-  const auto plain_pass = [&](console& con) { display_called(con, staffs); };
+  const auto plain_pass = [&](console& con) { display_by_pieces(con, staffs); };
   same_or_stop(state, written_by(fast_pass), written_by(plain_pass));
   console con(STDIN_FILENO, dev_null());
   for (auto _ : state) {
@@ -292,8 +313,69 @@ void GainInlinePut(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 1000);
 }
-BENCHMARK(GainInlinePut<true>)->Name("gain/inline_put/fast");
-BENCHMARK(GainInlinePut<false>)->Name("gain/inline_put/plain");
+BENCHMARK(GainDisplayInPlace<true>)->Name("gain/display_in_place/fast");
+BENCHMARK(GainDisplayInPlace<false>)->Name("gain/display_in_place/plain");
+
+// Texts' lengths by words of eight bytes, or by the C library's strnlen.
+template <std::size_t N>
+std::size_t length_by_strnlen(const std::array<char, N>& field) {
+  return strnlen(field.data(), N);
+}
+
+template <bool fast>
+void GainTextSizeByWords(benchmark::State& state) {
+  const std::vector<staff_info> staffs = varied_records(1000);
+  const auto lengths = [&](auto length) {
+    std::size_t sum = 0;
+    for (const staff_info& r : staffs) {
+      sum += length(r.name) + length(r.sex) + length(r.education) + length(r.address);
+    }
+    return sum;
+  };
+  const auto by_words = [](const auto& field) { return text_size_by_words(field); };
+  const auto by_strnlen = [](const auto& field) { return length_by_strnlen(field); };
+  if (lengths(by_words) != lengths(by_strnlen)) state.SkipWithError("the lengths differ");
+  for (auto _ : state) {
+    if constexpr (fast) {
+      benchmark::DoNotOptimize(lengths(by_words));
+    } else {
+      benchmark::DoNotOptimize(lengths(by_strnlen));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 4000);
+}
+BENCHMARK(GainTextSizeByWords<true>)->Name("gain/text_size_by_words/fast");
+BENCHMARK(GainTextSizeByWords<false>)->Name("gain/text_size_by_words/plain");
+
+// The lines of a register as staff_v3 writes them, read back from memory by the listing's
+// reader, which takes such a line by its columns, or every line a field at a time.
+template <bool fast>
+void GainExactLayout(benchmark::State& state) {
+  std::string bytes;
+  for (const staff_info& r : varied_records(10000)) bytes += record_line(r);
+  const auto read_all = [&bytes](auto read) {
+    record_reader reader{std::string_view(bytes)};
+    staff_info slot{};
+    std::uint64_t sum = 0;
+    while (read(reader, slot) > 0) sum += static_cast<std::uint32_t>(slot.phone);
+    return sum;
+  };
+  const auto by_columns = [](record_reader& reader, staff_info& slot) { return reader.read(slot); };
+  const auto by_fields = [](record_reader& reader, staff_info& slot) {
+    return reader.read_field_by_field(slot);
+  };
+  if (read_all(by_columns) != read_all(by_fields)) state.SkipWithError("the records differ");
+  for (auto _ : state) {
+    if constexpr (fast) {
+      benchmark::DoNotOptimize(read_all(by_columns));
+    } else {
+      benchmark::DoNotOptimize(read_all(by_fields));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(GainExactLayout<true>)->Name("gain/exact_layout/fast");
+BENCHMARK(GainExactLayout<false>)->Name("gain/exact_layout/plain");
 
 // A line of padded columns the obvious way, into a buffer as wide as column_line's: each
 // value as text, then as many spaces as its column still wants, before it or after it.

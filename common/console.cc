@@ -454,6 +454,16 @@ char console::read_char() {
   return static_cast<char>(c);
 }
 
+void console::put(std::string_view bytes) {
+  if (bytes.size() > out_.size() - out_len_) {
+    put_overflowing(bytes);
+    return;
+  }
+  if (bytes.empty()) return;  // an empty view may have no data to copy from
+  std::memcpy(out_.data() + out_len_, bytes.data(), bytes.size());
+  out_len_ += bytes.size();
+}
+
 void console::put_overflowing(std::string_view bytes) {
   while (bytes.size() > out_.size() - out_len_) {
     const std::size_t room = out_.size() - out_len_;
@@ -470,9 +480,15 @@ console::text_columns console::screen_columns() const {
   return out_utf8_ ? utf8_text_columns : nullptr;
 }
 
-void console::put_int(std::int64_t value) { put(int_text(value).view()); }
+void console::put_int(std::int64_t value) {
+  constexpr std::size_t int64_room = 20;  // "-9223372036854775808"
+  put_written<int64_room>(
+      [value](char* first) { return std::to_chars(first, first + int64_room, value).ptr; });
+}
 
-void console::put_fixed6(double value) { put(fixed6_text(value).view()); }
+void console::put_fixed6(double value) {
+  put_written<fixed6_room>([value](char* first) { return write_fixed6(first, value); });
+}
 
 // What the screen shows after the last line end written.
 void console::note_row(std::string_view written) {

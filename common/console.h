@@ -110,16 +110,21 @@ class console {
   // Reads one byte, white space included.
   char read_char();
 
-  // Inline, so that a label of known length is copied without a call: the display block puts
-  // two dozen short pieces for every record (bench/README.md has the measure).
-  void put(std::string_view bytes) {
-    if (bytes.size() > out_.size() - out_len_) {
-      put_overflowing(bytes);
+  void put(std::string_view bytes);
+  // Puts the bytes that write(first) writes from first on, returning their end: at most most
+  // of them. Where the buffer has room for most bytes they are written straight into it, so
+  // that a block of many pieces costs one check of the room and no copy; where it has not,
+  // they are written aside and put as any bytes are, so the output goes out in the same
+  // blocks either way.
+  template <std::size_t most, class Write>
+  void put_written(Write&& write) {
+    if (out_.size() - out_len_ >= most) {
+      char* const first = out_.data() + out_len_;
+      out_len_ += static_cast<std::size_t>(write(first) - first);
       return;
     }
-    if (bytes.empty()) return;  // an empty view may have no data to copy from
-    std::memcpy(out_.data() + out_len_, bytes.data(), bytes.size());
-    out_len_ += bytes.size();
+    std::array<char, most> aside;
+    put({aside.data(), static_cast<std::size_t>(write(aside.data()) - aside.data())});
   }
   // How the screen counts the columns of a GBK text, for what must line up there: null where
   // every byte is a column (a GBK terminal, the Windows console, a pipe, a file), and at a

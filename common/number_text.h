@@ -10,16 +10,21 @@
 
 #include "numeral.h"
 
+// The room a six-decimal text takes at most: the largest double has 309 digits before the
+// point; with sign, point and six decimals the fixed-point text stays well inside this.
+inline constexpr std::size_t fixed6_room = 328;
+
 struct number_text {
-  // The largest double has 309 digits before the point; with sign, point and six decimals
-  // the fixed-point text stays well inside this.
-  std::array<char, 328> chars;
+  std::array<char, fixed6_room> chars;
   std::size_t size;
   std::string_view view() const { return {chars.data(), size}; }
 };
 
 number_text int_text(std::int64_t value);
 number_text fixed6_text(double value);
+// The same six-decimal text written from first on, where fixed6_room bytes are free; returns
+// its end. For a writer that puts its pieces straight into a buffer of its own.
+char* write_fixed6(char* first, double value);
 
 // The longest decimal text of a 32-bit integer: "-2147483648".
 inline constexpr std::size_t int_room = 11;
@@ -60,9 +65,16 @@ inline constexpr std::size_t max_exact_digits = 15;
 // so is the power of ten below them: the one division rounds to the nearest double, as strtod
 // does. Every wage the data file holds is such a numeral, and the listing reads one a line,
 // so this spares the C library's general conversion there (bench/README.md has the measure).
-inline double short_decimal_value(std::string_view numeral) {
+// decimal_value is the value of such a numeral from its digits (at most max_exact_digits of
+// them, as one integer) and how many of them follow the point.
+inline double decimal_value(bool negative, std::int64_t digits, std::size_t decimals) {
   constexpr double powers_of_ten[max_exact_digits + 1] = {
       1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double magnitude = static_cast<double>(digits) / powers_of_ten[decimals];
+  return negative ? -magnitude : magnitude;
+}
+
+inline double short_decimal_value(std::string_view numeral) {
   const bool negative = numeral.front() == '-';
   std::int64_t digits = 0;
   std::size_t decimals = 0;
@@ -75,6 +87,5 @@ inline double short_decimal_value(std::string_view numeral) {
       point = true;
     }
   }
-  const double magnitude = static_cast<double>(digits) / powers_of_ten[decimals];
-  return negative ? -magnitude : magnitude;
+  return decimal_value(negative, digits, decimals);
 }

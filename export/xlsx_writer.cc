@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "number_text.h"
 #include "platform.h"
@@ -18,18 +19,27 @@ constexpr double widest = 255;
 
 // The library tells what went wrong on standard error, in its own words and naming the
 // temporary file; the program says it in its own, naming the file asked for.
+//
+// In constant memory each row goes to the sheet's temporary file as soon as the next one
+// starts, so memory stays flat whatever the data file holds: the rows must come in order (they
+// do, one per line), and texts are written into their cells (inline strings) instead of into a
+// table of shared strings that would grow with the file. The sheet's column widths are
+// written at the close, ahead of its rows, so they are set once every row has gone out: the
+// widest text of each column met on the way, and the data file (standard input too) is read
+// once.
 lxw_workbook* new_workbook(const std::string& path, const std::string& tmpdir) {
   const platform::standard_error_muted quiet;
   std::string folder = tmpdir;  // the library copies it
   lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
   options.tmpdir = folder.data();
   return workbook_new_opt(path.c_str(), &options);
 }
 
 }  // namespace
 
-// The wage format shows what the listing and the CSV show. The library keeps a table of the
-// workbook in memory (and in temporary files) and writes it all when it is closed.
+// The wage format shows what the listing and the CSV show. The sheet's rows go to a temporary
+// file as they come; the workbook is put together from it when it is closed.
 xlsx_writer::xlsx_writer(const std::string& path, const std::string& tmpdir,
                          std::string_view sheet_name)
     : book_(path.empty() ? nullptr : new_workbook(path, tmpdir)) {
@@ -38,7 +48,10 @@ xlsx_writer::xlsx_writer(const std::string& path, const std::string& tmpdir,
     return;
   }
   const char* const name = utf8_from_gbk_text(sheet_name);
-  sheet_ = workbook_add_worksheet(book_, name);
+  {
+    const platform::standard_error_muted quiet;  // it opens the sheet's temporary file
+    sheet_ = workbook_add_worksheet(book_, name);
+  }
   bold_ = workbook_add_format(book_);
   wage_ = workbook_add_format(book_);
   if (sheet_ == nullptr || bold_ == nullptr || wage_ == nullptr) {
@@ -116,8 +129,19 @@ void xlsx_writer::put(const staff_info& r) {
   ++row_;
 }
 
+// The library writes the rows to the sheet's temporary file without looking whether the
+// writes went through: with its folder full (or a file size limit reached) it would go on to
+// close a workbook whose rows stop part way, and say it succeeded. So the last row is put
+// there now and the file is flushed and asked whether any write failed.
+bool xlsx_writer::rows_written() {
+  lxw_worksheet_write_single_row(sheet_);
+  FILE* const rows = sheet_->optimize_tmpfile;
+  return rows != nullptr && std::fflush(rows) == 0 && std::ferror(rows) == 0;
+}
+
 bool xlsx_writer::finish() {
   if (book_ == nullptr) return false;
+  if (!failed_) failed_ = !rows_written();
   if (!failed_) {
     for (std::size_t column = 0; column < columns; ++column) {
       const double width = std::min(static_cast<double>(widths_[column]) + width_margin, widest);

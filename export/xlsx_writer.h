@@ -46,6 +46,7 @@ class xlsx_writer final : public table_writer {
   void put_text(std::size_t column, std::string_view gbk);
   void put_number(std::size_t column, double value, std::size_t width, lxw_format* format);
   void fit(std::size_t column, std::size_t width);
+  bool rows_written();
 
   lxw_workbook* book_;
   lxw_worksheet* sheet_ = nullptr;

@@ -1,7 +1,8 @@
 // Fuzzes the data file's record lines. Half the inputs are a data file of any bytes, read
 // record by record as the listing reads it, once from memory and once through a descriptor
-// that hands the bytes over in scripted chunks: both must agree, never overrun a field, and
-// always make progress; and a line that the column reader takes must be exactly the line the
+// that hands the bytes over in scripted chunks, and once field by field without the reading
+// of exact-layout lines by their columns: all must agree, never overrun a field, and always
+// make progress; and a line that the column reader takes must be exactly the line the
 // writer gives its record. The other half build one record: its line must be what the C
 // library prints with the writer's format, and a record that the format can carry must read
 // back exactly, by the spaces and by the columns.
@@ -59,14 +60,18 @@ void read_file(FuzzedDataProvider& in) {
   }
   record_reader from_memory(bytes);
   record_reader from_fd(fake_input(bytes, chunks));
+  record_reader by_fields(bytes);
   // Slots start as the register's do, zero-filled, and keep what a short read leaves.
-  staff_info a{}, b{};
+  staff_info a{}, b{}, c{};
   std::uint64_t before = 0;
   for (;;) {
     const int got = from_memory.read(a);
     check(got == from_fd.read(b), "memory and descriptor read differently");
     check(same(a, b), "memory and descriptor stored differently");
     check(from_memory.offset() == from_fd.offset(), "memory and descriptor stopped apart");
+    check(got == by_fields.read_field_by_field(c), "the exact layout read otherwise");
+    check(same(a, c), "the exact layout stored otherwise than field by field");
+    check(from_memory.offset() == by_fields.offset(), "the exact layout stopped elsewhere");
     check(got >= -1 && got <= 8, "field count out of range");
     check(
         terminated(a.name) && terminated(a.sex) && terminated(a.education) && terminated(a.address),

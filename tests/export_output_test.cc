@@ -88,6 +88,7 @@ struct workbook_case {
   std::vector<std::string> args;      // besides the data file's name
   to where = to::named_file;
   std::string workbook = "职工.xlsx";  // the file it goes to, when named
+  bool through_a_pipe = false;         // the file as standard input, through a pipe ("-")
 };
 
 std::ostream& operator<<(std::ostream& os, const workbook_case& c) { return os << c.name; }
@@ -102,15 +103,20 @@ TEST_P(StaffExportWorkbook, OpenpyxlReadsTheRowsOfTheCsv) {
       run(STAFF_EXPORT, "", {.file_before = file, .args = {"--no-formula-guard"}});
   std::string workbook;
   std::vector<std::string> left;
-  const run_result r = run(
-      STAFF_EXPORT, "", {.file_before = file, .args = c.args, .inspect = [&](const fs::path& work) {
-                           left = names_in(work);
-                           if (c.where == to::named_file) workbook = slurp(work / c.workbook);
-                         }});
+  const auto inspect = [&](const fs::path& work) {
+    left = names_in(work);
+    if (c.where == to::named_file) workbook = slurp(work / c.workbook);
+  };
+  const run_result r =
+      c.through_a_pipe
+          ? run(STAFF_EXPORT, file, {.input = input_kind::pipe, .args = c.args, .inspect = inspect})
+          : run(STAFF_EXPORT, "", {.file_before = file, .args = c.args, .inspect = inspect});
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(r.status, csv.status);
   EXPECT_EQ(r.errors, csv.errors);
-  EXPECT_EQ(r.file, file) << "the export changed tarvik.txt";
+  if (!c.through_a_pipe) {
+    EXPECT_EQ(r.file, file) << "the export changed tarvik.txt";
+  }
   if (c.where == to::standard_output) {
     workbook = r.screen;
     EXPECT_EQ(left, std::vector<std::string>{});
@@ -156,6 +162,16 @@ const workbook_case workbook_cases[] = {
      .args = {"-o", "a.xlsx"},
      .workbook = "a.xlsx"},
     {.name = "ThousandsOfRows", .file = many_lines, .args = {"-o", "职工.xlsx"}},
+    // Standard input is read once, as any file is: the widths are known at its end.
+    {.name = "ThousandsOfRowsFromAPipe",
+     .file = many_lines,
+     .args = {"-", "-o", "职工.xlsx"},
+     .through_a_pipe = true},
+    {.name = "FromAPipeToStandardOutput",
+     .file = [] { return typical; },
+     .args = {"--xlsx", "-"},
+     .where = to::standard_output,
+     .through_a_pipe = true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Export, StaffExportWorkbook, testing::ValuesIn(workbook_cases),
@@ -426,6 +442,52 @@ TEST(StaffExportOutput, FileSizeLimitLeavesTheEarlierExport) {
     EXPECT_EQ(slurp(dir / output), old_export);
     fs::remove(dir / "errors");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{output}) << "a temporary file stayed";
+  }
+}
+
+// The rows go to the sheet's temporary file as they come, a file many times the workbook's
+// size: where that one fills up (here a file size limit that the workbook itself stays well
+// under), the export says it could not write, instead of closing a workbook whose rows stop
+// part way, and the earlier export stays.
+TEST(StaffExportOutput, RowsThatCannotAllBeWrittenFailTheWorkbook) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", "职工.xlsx"}, std::vector<std::string>{"--xlsx"}}) {
+    SCOPED_TRACE(args[0]);
+    work_dir dir("staff-export-rows");
+    spill(dir / "tarvik.txt", many_lines());
+    spill(dir / "职工.xlsx", old_export);
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = ::open((dir / "screen").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int err = ::open((dir / "errors").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_TRUE(in >= 0 && out >= 0 && err >= 0);
+    process::ending e;
+    {
+      process p(STAFF_EXPORT, {.dir = dir.path(),
+                               .args = args,
+                               .streams = {in, out, err},
+                               .file_size_limit = 400 * 1024,
+                               .environment = {"TMPDIR=" + dir.path().string()}});
+      ::close(in), ::close(out), ::close(err);
+      e = p.wait();
+    }
+    EXPECT_FALSE(e.hung);
+    EXPECT_EQ(e.status, 1);
+    // For standard output the workbook is made in the system's folder for temporary files
+    // (TMPDIR here; on Windows TMP or TEMP, which Wine sets), and that is where the rows failed.
+    const std::string errors = slurp(dir / "errors");
+    if (args[0] == "-o") {
+      EXPECT_EQ(errors, write_failed("职工.xlsx"));
+    } else if (windows_programs) {
+      EXPECT_NE(errors.find(": writing the workbook there failed (is it full?); set "),
+                std::string::npos)
+          << errors;
+    } else {
+      EXPECT_EQ(errors, "staff_export: " + dir.path().string() +
+                            ": writing the workbook there failed (is it full?); set TMPDIR to "
+                            "another folder, or use -o\n");
+    }
+    EXPECT_EQ(slurp(dir / "screen"), "");
+    EXPECT_EQ(slurp(dir / "职工.xlsx"), old_export);
   }
 }
 

@@ -502,6 +502,154 @@ TEST(RecordReaderAgainstScanf, LargeFileThroughADescriptor) {
   std::filesystem::remove(path);
 }
 
+// ---- A line in the exact layout, read by its columns ----
+
+// Lines as the writer gives them, their numbers within their columns and their texts without
+// spaces, and lines one change away: a byte replaced, added or taken out anywhere, a CR LF
+// line end, a value that fills its column or runs past it, spaces or a blank line between
+// lines, a file that ends in the middle of one.
+class exact_line_maker {
+ public:
+  explicit exact_line_maker(std::uint32_t seed) : rng_(seed) {}
+
+  std::string exact_line() {
+    static const std::string letters = "ABCDEFGHJKLMOPQRSTUVWYZabcdefghjklmopqrstuvwyz0123456789";
+    static const std::string chinese = gbk("张三李四男女本科硕士北京上海路号");
+    const auto text = [&](std::size_t most) {
+      std::string t;
+      const std::size_t length = 1 + pick(static_cast<unsigned>(most));
+      while (t.size() < length) {
+        if (pick(3) == 0 && t.size() + 2 <= length) {
+          t += chinese.substr(std::size_t{2} * pick(static_cast<unsigned>(chinese.size() / 2)), 2);
+        } else {
+          t += letters[pick(static_cast<unsigned>(letters.size()))];
+        }
+      }
+      return t;
+    };
+    const auto integer = [&](int digits) {
+      const auto limit =
+          static_cast<std::uint32_t>(std::pow(10.0, 1 + pick(static_cast<unsigned>(digits))));
+      const auto v = static_cast<std::int32_t>(rng_() % limit);
+      return pick(4) == 0 ? -v : v;
+    };
+    staff_info r{};
+    r.number = pick(20) == 0 ? INT_MIN : integer(9);
+    set_field(r.name, text(15));
+    set_field(r.sex, text(3));
+    r.age = pick(10) == 0 ? INT_MIN + 1 : integer(8);
+    set_field(r.education, text(29));
+    // Wages of up to 14 digits, which the column holds whole.
+    const auto cents = static_cast<double>(rng_() % 100000000000u);
+    r.wage = (pick(4) == 0 ? -cents : cents) / std::pow(10.0, pick(7));
+    set_field(r.address, text(29));
+    r.phone = pick(20) == 0 ? INT_MAX : integer(9);
+    return record_line(r);
+  }
+
+  std::string near_exact_line() {
+    std::string s = exact_line();
+    static const std::string bytes = std::string(" \t\r\n\v\f+-.e09Ax\xb0\x01") + '\0';
+    switch (pick(8)) {
+      case 0:
+        s[pick(static_cast<unsigned>(s.size()))] = bytes[pick(static_cast<unsigned>(bytes.size()))];
+        break;
+      case 1:
+        s.insert(pick(static_cast<unsigned>(s.size())), 1,
+                 bytes[pick(static_cast<unsigned>(bytes.size()))]);
+        break;
+      case 2: s.erase(pick(static_cast<unsigned>(s.size() - 1)), 1); break;
+      case 3: s.insert(s.size() - 1, "\r"); break;
+      case 4: {  // a number that fills its column, or is wider: 10 digits of age, 15 of a wage
+        const std::size_t at = pick(2) ? 42 : 82, width = at == 42 ? 10 : 15;
+        s.replace(at, width, std::string(width - pick(2), '7'));
+        break;
+      }
+      case 5: s.insert(0, std::string(pick(20), ' ')); break;
+      case 6: s.insert(0, pick(2) ? "\n" : " \r\n\t"); break;
+      default: s.resize(pick(static_cast<unsigned>(s.size()))); break;
+    }
+    return s;
+  }
+
+  std::string file(std::size_t lines) {
+    std::string bytes;
+    for (std::size_t k = 0; k < lines; ++k)
+      bytes += pick(3) == 0 ? near_exact_line() : exact_line();
+    return bytes;
+  }
+
+ private:
+  unsigned pick(unsigned n) { return static_cast<unsigned>(rng_() % n); }
+  std::mt19937 rng_;
+};
+
+// Both ways of reading, read by read, store the same bytes in the whole record (the slot
+// starts as a listing's does, holding an earlier record) and stop at the same byte.
+void expect_read_alike(record_reader& fast, record_reader& plain) {
+  staff_info a = before(), b = before();
+  for (int k = 0;; ++k) {
+    SCOPED_TRACE("read " + std::to_string(k));
+    const int got = fast.read(a);
+    ASSERT_EQ(got, plain.read_field_by_field(b));
+    ASSERT_EQ(a.number, b.number);
+    ASSERT_EQ(a.name, b.name);
+    ASSERT_EQ(a.sex, b.sex);
+    ASSERT_EQ(a.age, b.age);
+    ASSERT_EQ(a.education, b.education);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(a.wage), std::bit_cast<std::uint64_t>(b.wage));
+    ASSERT_EQ(a.address, b.address);
+    ASSERT_EQ(a.phone, b.phone);
+    ASSERT_EQ(fast.offset(), plain.offset());
+    if (got <= 0) return;
+  }
+}
+
+TEST(RecordReaderExactLayout, ReadsAsTheGeneralReaderOverRandomFiles) {
+  exact_line_maker maker(20240701);
+  for (int n = 0; n < 20000; ++n) {
+    const std::string bytes = maker.file(1 + static_cast<std::size_t>(n % 4));
+    SCOPED_TRACE(readable(bytes));
+    record_reader fast(std::string_view{bytes}), plain(std::string_view{bytes});
+    expect_read_alike(fast, plain);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Through a descriptor, in a file many times the reader's buffer, so that lines lie across
+// its edges wherever they fall.
+TEST(RecordReaderExactLayout, ReadsAsTheGeneralReaderThroughADescriptor) {
+  exact_line_maker maker(11);
+  const std::string bytes = maker.file(8000);
+  const auto path = std::filesystem::path(STAFF_TEST_OUTPUT_DIR) / "record_reader_exact.txt";
+  {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  const int a = ::open(path.c_str(), O_RDONLY), b = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  {
+    record_reader fast(a), plain(b);
+    expect_read_alike(fast, plain);
+  }
+  ::close(a);
+  ::close(b);
+  std::filesystem::remove(path);
+}
+
+// The general reader's every stated case reads alike the fast way, from memory.
+TEST(RecordReaderExactLayout, ReadsTheStatedCasesAlike) {
+  for (const read_case& c : read_cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = gbk(c.bytes);
+    record_reader fast(std::string_view{bytes}), plain(std::string_view{bytes});
+    expect_read_alike(fast, plain);
+  }
+}
+
 // ---- Reading by the columns ----
 
 // A line reads back by its columns as the record it was written from, whatever its texts

@@ -1,7 +1,12 @@
 // The full edition's record entry, display and the record lines it appends to tarvik.txt.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "editions.h"
 #include "harness.h"
@@ -115,6 +120,48 @@ const transcript_case entry_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Entry, StaffV3Entry, testing::ValuesIn(entry_cases),
+                         [](const auto& p) { return p.param.name; });
+
+// Records whose every value is as wide as its field allows: the widest integers, the longest
+// texts and wages of every length up to the largest double's 316 characters, as many as make
+// the display's screen several times the console's buffer of 64 KiB, so that blocks fall
+// across its every end. The display and the record lines show each value whole, as printf
+// spells it.
+transcript_case widest_values_case() {
+  constexpr int records = 400;
+  std::string input = "1\n" + std::to_string(records) + "\n", shown, lines;
+  for (int k = 0; k < records; ++k) {
+    const int number = k % 2 ? INT32_MIN + k : INT32_MAX - k;
+    const auto u = static_cast<std::size_t>(k);
+    const std::string name(15 - u % 15, 'n'), sex(3 - u % 3, 's'), education(29 - u % 29, 'e');
+    const std::string address(29 - u % 7, 'a');
+    const int age = k % 3 ? INT32_MIN : INT32_MAX, phone = -number;
+    // From 1e-6 to beyond 1e300, negative now and then, and the largest double itself.
+    const double wage =
+        k == records - 1 ? -DBL_MAX : std::pow(10.0, (k * 7) % 310 - 6) * (k % 4 ? 1.5 : -2);
+    char typed_wage[64];
+    std::snprintf(typed_wage, sizeof typed_wage, "%.17g", wage);
+    input += std::to_string(number) + "\n" + name + "\n" + sex + "\n" + std::to_string(age) + "\n" +
+             education + "\n" + typed_wage + "\n" + address + "\n" + std::to_string(phone) + "\n";
+    std::vector<char> buf(1024);
+    std::snprintf(
+        buf.data(), buf.size(),
+        "职工号：%d\n姓名: %s\n性别: %s\n年龄: %d\n学历: %s\n工资: %f\n地址: %s\n号码：%d\n",
+        number, name.c_str(), sex.c_str(), age, education.c_str(), wage, address.c_str(), phone);
+    shown += buf.data();
+    std::snprintf(buf.data(), buf.size(), "%16d%16s%10s%10d%30s%15f%30s%15d\n", number,
+                  name.c_str(), sex.c_str(), age, education.c_str(), wage, address.c_str(), phone);
+    lines += buf.data();
+  }
+  return {.name = "WidestValuesAreShownWhole",
+          .input = input + "o\n2\n0\n",
+          .screen = enter_screen(records, std::to_string(INT32_MAX)) + menu + shown + menu,
+          .file_after = lines};
+}
+
+const transcript_case display_cases[] = {widest_values_case()};
+
+INSTANTIATE_TEST_SUITE_P(Display, StaffV3Entry, testing::ValuesIn(display_cases),
                          [](const auto& p) { return p.param.name; });
 
 // Bad answers are refused with a message and asked for again; nothing of them is stored.

@@ -1,47 +1,73 @@
 #include "display.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
 
+#include "number_text.h"
 #include "shared_texts.h"
 
 namespace {
 
+// The pieces of a block, each written from p on, returning its end. A text is copied as its
+// whole field, a copy of known size; the bytes copied past the text are written over by the
+// pieces that follow, or lie past the block's end. Inlined by force, so that every label is a
+// copy of known size too.
+[[gnu::always_inline]] inline char* put(char* p, std::string_view bytes) {
+  std::memcpy(p, bytes.data(), bytes.size());
+  return p + bytes.size();
+}
+
+[[gnu::always_inline]] inline char* put(char* p, std::int32_t value) {
+  return std::to_chars(p, p + int_room, value).ptr;
+}
+
+[[gnu::always_inline]] inline char* put(char* p, double wage) { return write_fixed6(p, wage); }
+
+template <std::size_t N>
+[[gnu::always_inline]] inline char* put(char* p, const std::array<char, N>& field) {
+  std::memcpy(p, field.data(), N);
+  return p + field_text(field).size();
+}
+
 // One line of the block: its label, the value, the line end.
-void show_line(console& con, std::string_view label, std::int32_t value) {
-  con.put(label);
-  con.put_int(value);
-  con.put(line_end);
+template <class Value>
+[[gnu::always_inline]] inline char* put_line(char* p, std::string_view label, const Value& value) {
+  return put(put(put(p, label), value), line_end);
 }
 
-void show_line(console& con, std::string_view label, std::string_view text) {
-  con.put(label);
-  con.put(text);
-  con.put(line_end);
+char* put_block(char* p, const staff_info& r) {
+  p = put_line(p, label_number, r.number);
+  p = put_line(p, label_name, r.name);
+  p = put_line(p, label_sex, r.sex);
+  p = put_line(p, label_age, r.age);
+  p = put_line(p, label_education, r.education);
+  p = put_line(p, label_wage, r.wage);
+  p = put_line(p, label_address, r.address);
+  return put_line(p, label_phone, r.phone);
 }
 
-void show_wage(console& con, double wage) {
-  con.put(label_wage);
-  con.put_fixed6(wage);
-  con.put(line_end);
-}
-
-void show_record(console& con, const staff_info& r) {
-  show_line(con, label_number, r.number);
-  show_line(con, label_name, field_text(r.name));
-  show_line(con, label_sex, field_text(r.sex));
-  show_line(con, label_age, r.age);
-  show_line(con, label_education, field_text(r.education));
-  show_wage(con, r.wage);
-  show_line(con, label_address, field_text(r.address));
-  show_line(con, label_phone, r.phone);
-}
+// The most a block can take: its labels and line ends, the three integers and the wage at
+// their longest, and the texts' whole fields.
+constexpr std::size_t block_room = label_number.size() + label_name.size() + label_sex.size() +
+                                   label_age.size() + label_education.size() + label_wage.size() +
+                                   label_address.size() + label_phone.size() + 8 * line_end.size() +
+                                   3 * int_room + fixed6_room + name_capacity + sex_capacity +
+                                   education_capacity + address_capacity;
 
 }  // namespace
 
+// Each record's block is written straight into the console's buffer, with one check of its
+// room: the session shows thousands of blocks, and putting their pieces one by one, each
+// through a text of its own, cost most of its time (bench/README.md has the measure).
 void staff_look(console& con, std::span<const staff_info> staffs, std::int32_t end,
                 std::int32_t start) {
   end = std::min(end, static_cast<std::int32_t>(staffs.size()));  // never past the table
   for (std::int32_t s = std::max(start, 0); s < end; ++s) {
-    show_record(con, staffs[static_cast<std::size_t>(s)]);
+    const staff_info& r = staffs[static_cast<std::size_t>(s)];
+    con.put_written<block_room>([&r](char* first) { return put_block(first, r); });
   }
 }

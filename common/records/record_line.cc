@@ -1,6 +1,7 @@
 #include "record_line.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -43,17 +44,16 @@ struct bytes_of_text {
 
 // A text that takes fewer columns than bytes is given as many more bytes of fill.
 template <class Measure>
-column_line columns(const staff_info& r, align a, Measure columns_of) {
-  column_line line;
+char* write_columns(char* first, const staff_info& r, align a, Measure columns_of) {
+  column_writer line(first);
   // Inlined by force, as the eight puts were when written out: otherwise each field can become
   // a call that looks its width up.
   for_each_column(
       r, [&](const record_column& c, const auto& field) __attribute__((always_inline)) {
         using field_type = std::remove_cvref_t<decltype(field)>;
-        if constexpr (std::is_same_v<field_type, double>) {
-          line.put(c.width, a, fixed6_text(field));
-        } else if constexpr (std::is_same_v<field_type, std::int32_t> ||
-                             std::is_same_v<Measure, bytes_of_text>) {
+        if constexpr (std::is_same_v<field_type, double> ||
+                      std::is_same_v<field_type, std::int32_t> ||
+                      std::is_same_v<Measure, bytes_of_text>) {
           line.put(c.width, a, field);
         } else {
           const std::string_view text = field_text(field);
@@ -62,7 +62,7 @@ column_line columns(const staff_info& r, align a, Measure columns_of) {
         return true;
       });
   line.end();
-  return line;
+  return line.next();
 }
 
 constexpr std::size_t buffer_size = std::size_t{1} << 16;
@@ -70,12 +70,16 @@ constexpr std::size_t buffer_size = std::size_t{1} << 16;
 }  // namespace
 
 std::string record_line(const staff_info& r) {
-  return std::string(columns(r, align::right, bytes_of_text{}).view());
+  const column_line line(
+      [&r](char* first) { return write_columns(first, r, align::right, bytes_of_text{}); });
+  return std::string(line.view());
 }
 
 column_line listing_row(const staff_info& r, text_columns columns_of) {
-  if (columns_of == nullptr) return columns(r, align::left, bytes_of_text{});
-  return columns(r, align::left, columns_of);
+  return column_line([&](char* first) {
+    if (columns_of == nullptr) return write_columns(first, r, align::left, bytes_of_text{});
+    return write_columns(first, r, align::left, columns_of);
+  });
 }
 
 record_reader::record_reader(int fd) : fd_(fd), buffer_(buffer_size) {
@@ -195,6 +199,17 @@ void record_reader::read_text(std::size_t width, std::array<char, N>& field) {
 
 int record_reader::read(staff_info& r) {
   if (!skip_space()) return -1;
+  if (read_exact_layout(r)) return static_cast<int>(record_columns.size());
+  return read_fields(r);
+}
+
+int record_reader::read_field_by_field(staff_info& r) {
+  if (!skip_space()) return -1;
+  return read_fields(r);
+}
+
+// After skip_space has found the first field's first byte.
+int record_reader::read_fields(staff_info& r) {
   int stored = 0;
   const bool whole = for_each_column(r, [&](const record_column& c, auto& field) {
     if (!skip_space() || !read_value(c.width, field)) return false;
@@ -203,6 +218,157 @@ int record_reader::read(staff_info& r) {
   });
   if (whole) skip_space();  // the line end, and the spaces that pad the next line's first column
   return stored;
+}
+
+// ---- A line in the exact layout, read by its columns ----
+
+namespace {
+
+constexpr std::uint64_t eight_spaces = 0x2020202020202020;
+
+// The first byte from p on that is not a space, before end, or end: eight bytes at a time
+// where eight can be read before the buffer's end (a word's first byte that differs from a
+// space is its lowest byte set in word ^ eight_spaces), one at a time after that.
+const char* past_spaces_by_words(const char* p, const char* end, const char* buffer_end) {
+  static_assert(std::endian::native == std::endian::little, "the bytes' order in a word");
+  while (p < end && buffer_end - p >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if (const std::uint64_t differs = word ^ eight_spaces; differs != 0) {
+      return std::min(end, p + std::countr_zero(differs) / 8);
+    }
+    p += 8;
+  }
+  while (p < end && *p == ' ') ++p;
+  return std::min(p, end);
+}
+
+// True when no byte from p to end is below 0x21: no white space, nor any other control byte.
+// Eight bytes at a time: a byte b without its high bit has it set in b + 0x5f exactly when b
+// is at least 0x21, and no carry leaves it; one with its high bit is no control byte. The
+// last word is the eight bytes before end, which lie in the value's column, its bytes before p
+// set aside.
+bool none_below_0x21(const char* p, const char* end) {
+  constexpr std::uint64_t low_bits = 0x7f7f7f7f7f7f7f7f, add = 0x5f5f5f5f5f5f5f5f;
+  constexpr std::uint64_t high_bits = 0x8080808080808080;
+  const auto below = [](std::uint64_t word) {
+    return ~(((word & low_bits) + add) | word) & high_bits;
+  };
+  std::uint64_t word = 0;
+  for (; end - p > 8; p += 8) {
+    std::memcpy(&word, p, sizeof word);
+    if (below(word) != 0) return false;
+  }
+  std::memcpy(&word, end - 8, sizeof word);
+  return below(word) >> (8 * (8 - (end - p))) == 0;
+}
+
+// An optional sign and digits, all of the value: what the general reader takes whole, up to the
+// space after it.
+bool exact_value(std::string_view value, std::int32_t& field) {
+  const bool negative = value.front() == '-';
+  const std::size_t sign = value.front() == '-' || value.front() == '+';
+  if (value.size() == sign) return false;
+  std::int64_t magnitude = 0;
+  for (const char c : value.substr(sign)) {
+    if (!is_digit(c)) return false;
+    magnitude = magnitude * 10 + (c - '0');
+  }
+  return to_int32(negative, magnitude, field);
+}
+
+// An optional sign, digits, an optional point and digits, no exponent, all of the value: the
+// general reader takes it whole and gives it short_decimal_value's value (a column holds
+// fewer digits than max_exact_digits), which is worked out here as the digits are checked.
+bool exact_value(std::string_view value, double& field) {
+  const bool negative = value.front() == '-';
+  const std::size_t sign = value.front() == '-' || value.front() == '+';
+  std::int64_t digits = 0;
+  std::size_t count = 0, decimals = 0;
+  bool point = false;
+  for (const char c : value.substr(sign)) {
+    if (is_digit(c)) {
+      digits = digits * 10 + (c - '0');
+      ++count;
+      decimals += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  field = decimal_value(negative, digits, decimals);
+  return true;
+}
+
+// Any bytes but white space (and other control bytes, left to the general reader): the
+// general reader takes them up to the space after them. A text column is wider than eight.
+template <std::size_t N>
+bool exact_value(std::string_view value, std::array<char, N>& field) {
+  if (!none_below_0x21(value.data(), value.data() + value.size())) return false;
+  set_field(field, value.substr(0, gbk::size_cut_to(value, N - 1)));
+  return true;
+}
+
+// The columns' offsets in a line, and the line's length before its line end.
+constexpr std::array<std::size_t, record_columns.size() + 1> column_starts = [] {
+  std::array<std::size_t, record_columns.size() + 1> starts{};
+  for (std::size_t k = 0; k < record_columns.size(); ++k) {
+    starts[k + 1] = starts[k] + record_columns[k].width;
+  }
+  return starts;
+}();
+constexpr std::size_t exact_line_size = column_starts.back();  // before the line end
+static_assert(record_columns[0].kind == column_kind::integer);
+
+}  // namespace
+
+// The writer's line of a record whose numbers fit their columns, from next_ on (the first
+// field's first byte, its fill skipped): the line end comes where the columns end, every column
+// after the first starts with a space, and each value after its fill is one that the general
+// reader takes whole and ends at the column's end. The general reader would then read each
+// field from the same bytes and store the same value: skip the fill, take the value, stop at
+// the space that starts the next column. So the line is read here by its columns, its fill
+// skipped eight bytes at a time, instead of a field at a time through every byte; a line of
+// any other shape is left to the general reader, untouched. Every line of a register kept by
+// staff_v3 is of this shape, and the listing reads them all (bench/README.md has the measure).
+bool record_reader::read_exact_layout(staff_info& r) {
+  ensure(exact_line_size + 1);
+  const char* const first = next_;
+  const auto available = static_cast<std::size_t>(end_ - first);
+  // The first column's value ends where the second column starts, exact_line_size -
+  // record_columns[0].width bytes before the line end, and takes at most the column.
+  const std::size_t shortest = exact_line_size - record_columns[0].width + 1;
+  if (available <= shortest) return false;
+  const auto* const line_end = static_cast<const char*>(
+      std::memchr(first + shortest, '\n', std::min(available, exact_line_size + 1) - shortest));
+  if (line_end == nullptr) return false;
+  // Each column by how far before the line end it starts and ends (the line's start may lie
+  // before the buffer's, where only the first column's fill was).
+  const auto before_end = [line_end](std::size_t offset) {
+    return line_end - (exact_line_size - offset);
+  };
+  staff_info got{};
+  std::size_t k = 0;
+  const bool whole = for_each_column(got, [&](const record_column&, auto& field) {
+    const char* const column_end = before_end(column_starts[k + 1]);
+    const char* value = first;
+    if (k > 0) {
+      const char* const column = before_end(column_starts[k]);
+      if (*column != ' ') return false;
+      value = past_spaces_by_words(column, column_end, end_);
+    }
+    ++k;
+    if (value == column_end) return false;
+    return exact_value({value, static_cast<std::size_t>(column_end - value)}, field);
+  });
+  if (!whole) return false;
+  r = got;
+  // The line end, and the next line's fill, as the general reader's closing skip takes them.
+  next_ = past_spaces_by_words(line_end + 1, end_, end_);
+  skip_space();
+  return true;
 }
 
 // ---- Reading by the columns ----

@@ -50,43 +50,68 @@ std::string record_line(const staff_info& record);
 
 enum class align { left, right };
 
-// A line of padded columns, put together in place: the one writer of them. Each value is
-// filled with spaces to at least its column's width. Every column is written with copies of
-// known size: a run of spaces wider than any column's fill, and the value's whole field (or
-// the longest integer) over it, the bytes copied past the value then overwritten by the
-// spaces that follow. Every listed row and every filed record is put together here, and
-// copies of a known size cost less than filling each column to its width value by value
-// (bench/README.md has the measure).
-class column_line {
+// A line of padded columns, put together in place from first on: the one writer of them.
+// Each value is filled with spaces to at least its column's width. Every column is written
+// with copies of known size: a run of spaces wider than any column's fill, and the value's
+// whole field (or the longest integer) over it, the bytes copied past the value then
+// overwritten by the spaces that follow. Every listed row and every filed record is put
+// together here, and copies of a known size cost less than filling each column to its width
+// value by value (bench/README.md has the measure). A left-aligned number is written where it
+// goes, a right-aligned one beside it first, to learn its length.
+class column_writer {
  public:
+  explicit column_writer(char* first) : next_(first) {}
+
   template <std::size_t N>
   void put(std::size_t width, align a, const std::array<char, N>& field) {
     static_assert(N <= fill);
     place(width, a, field.data(), N, field_text(field).size());
   }
   void put(std::size_t width, align a, std::int32_t value) {
+    if (a == align::left) {
+      fill_after(width, std::to_chars(next_, next_ + int_room, value).ptr);
+      return;
+    }
     std::array<char, int_room> digits{};
     const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
     place(width, a, digits.data(), int_room, static_cast<std::size_t>(end - digits.data()));
   }
-  void put(std::size_t width, align a, const number_text& text) {
+  void put(std::size_t width, align a, double wage) {
+    if (a == align::left) {
+      fill_after(width, write_fixed6(next_, wage));
+      return;
+    }
+    const number_text text = fixed6_text(wage);
     place(width, a, text.chars.data(), text.size, text.size);
   }
   void end() { *next_++ = '\n'; }
-  std::string_view view() const {
-    return {bytes_.data(), static_cast<std::size_t>(next_ - bytes_.data())};
-  }
+  char* next() const { return next_; }
+
+  // The most a line can take: the record's columns at their widths, or their values' longest
+  // where that is more (a text's bytes never are, but where the screen shows it in fewer
+  // columns than bytes it gets as many more of fill, up to its field's size), then the line
+  // end and what the last column's copies may write past it.
+  static constexpr std::size_t fill = 32;  // more than any column is wide
+  static constexpr std::size_t longest_line = [] {
+    std::size_t n = 1 + fill;
+    for (const record_column& c : record_columns) {
+      const std::size_t longest = c.kind == column_kind::integer ? int_room
+                                  : c.kind == column_kind::wage  ? fixed6_room
+                                                                 : 2 * c.width;
+      n += std::max(c.width, longest);
+    }
+    return n;
+  }();
 
  private:
-  static constexpr std::size_t fill = 32;  // more than any column is wide
+  static constexpr std::array<char, fill> spaces = [] {
+    std::array<char, fill> s{};
+    s.fill(' ');
+    return s;
+  }();
 
   // Of the copy bytes taken from value, the first size are the value.
   void place(std::size_t width, align a, const char* value, std::size_t copy, std::size_t size) {
-    static constexpr std::array<char, fill> spaces = [] {
-      std::array<char, fill> s{};
-      s.fill(' ');
-      return s;
-    }();
     char* p = next_;
     if (a == align::right) {
       std::memcpy(p, spaces.data(), fill);
@@ -95,27 +120,30 @@ class column_line {
       next_ = p + size;
     } else {
       std::memcpy(p, value, copy);
-      std::memcpy(p + size, spaces.data(), fill);
-      next_ = p + std::max(size, width);
+      fill_after(width, p + size);
     }
   }
+  // A left-aligned value written from next_ to end, then its fill.
+  void fill_after(std::size_t width, char* end) {
+    std::memcpy(end, spaces.data(), fill);
+    next_ = std::max(end, next_ + width);
+  }
 
-  // The record's columns at their widths, or their values' longest where that is more (a
-  // text's bytes never are, but where the screen shows it in fewer columns than bytes it gets
-  // as many more of fill, up to its field's size), then the line end and what the last
-  // column's copies may write past it.
-  static constexpr std::size_t longest_line = [] {
-    std::size_t n = 1 + fill;
-    for (const record_column& c : record_columns) {
-      const std::size_t longest = c.kind == column_kind::integer ? int_room
-                                  : c.kind == column_kind::wage  ? sizeof(number_text::chars)
-                                                                 : 2 * c.width;
-      n += std::max(c.width, longest);
-    }
-    return n;
-  }();
-  std::array<char, longest_line> bytes_;
-  char* next_ = bytes_.data();
+  char* next_;
+};
+
+// A line of padded columns in a buffer of its own.
+class column_line {
+ public:
+  // write(first) writes the line from first on and returns its end.
+  template <class Write>
+  explicit column_line(const Write& write)
+      : size_(static_cast<std::size_t>(write(bytes_.data()) - bytes_.data())) {}
+  std::string_view view() const { return {bytes_.data(), size_}; }
+
+ private:
+  std::array<char, column_writer::longest_line> bytes_;
+  std::size_t size_;
 };
 
 // How many columns a GBK text takes where it is shown.
@@ -156,6 +184,9 @@ class record_reader {
   // first n fields, 0 to 8; the others keep what they held), or -1 when nothing but white
   // space was left before the first field.
   int read(staff_info& record);
+  // The same, every line a field at a time: read gives what this gives, taking a line in the
+  // writer's exact layout by its columns.
+  int read_field_by_field(staff_info& record);
 
   // How many bytes have been consumed; the next read starts at this offset.
   std::uint64_t offset() const {
@@ -178,6 +209,8 @@ class record_reader {
     if (static_cast<std::size_t>(end_ - next_) < n) read_ahead(n);
   }
   void read_ahead(std::size_t n);
+  int read_fields(staff_info& record);
+  bool read_exact_layout(staff_info& record);
   const char* window(std::size_t width);
   bool skip_space();
   bool read_integer(std::size_t width, std::int32_t& value);
