@@ -113,6 +113,10 @@ TEST(StaffV3Terminal, ANumberIsTakenOnlyAloneOnItsLine) {
       ASSERT_TRUE(t.shows(step.shown)) << "never saw " << step.shown << "; screen:\n" << t.screen();
       if (!step.typed.empty()) t.type(step.typed + "\n");
     }
+    if (windows_programs) {  // alone on its console, the program holds the window open
+      ASSERT_TRUE(t.shows("按任意键关闭窗口……")) << t.screen();
+      t.type("x");
+    }
     EXPECT_EQ(t.wait_exit(), 0);
   }
   EXPECT_EQ(readable(slurp(dir / "tarvik.txt")), readable(typed_number_file));
