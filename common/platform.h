@@ -26,16 +26,19 @@ namespace platform {
 bool start_up();
 
 // Reads what has arrived on the descriptor, at least one byte, waiting while there is none,
-// also on a descriptor the caller left non-blocking. Returns the count, 0 at end of input
-// (or once an ending signal was deferred), or -1 when the descriptor cannot be read (a device
-// error, say): an error is never reported as the end. An interrupted wait is neither; the
-// read goes on.
+// also on a descriptor the caller left non-blocking. Returns the count, 0 at end of input, or
+// -1 when the descriptor cannot be read (a device error, say): an error is never reported as
+// the end. A wait that a signal interrupts goes on, unless the signal was an ending one the
+// program noted (signals::ending_caught): then, with nothing read, read_interrupted, and the
+// caller decides whether the input goes on.
+inline constexpr std::ptrdiff_t read_interrupted = -2;
 std::ptrdiff_t read_some(int fd, std::span<char> into);
 
 // Waits up to ms milliseconds for a read of the descriptor to have something to say (input,
-// its end, an error), or for an ending signal to be deferred: true then, false when the time
-// passed with nothing. For the bounded waits of a program that has work of its own to come
-// back to meanwhile (records that wait for the data file).
+// its end, an error): true then; false when the time passed with nothing, or an ending
+// signal the program noted came meanwhile (the caller looks at it, then waits again). For the
+// bounded waits of a program that has work of its own to come back to meanwhile (records that
+// wait for the data file).
 bool wait_for_input(int fd, int ms);
 
 // True when the descriptor is a terminal (on Windows, the console).
@@ -72,14 +75,10 @@ std::size_t gbk_to_utf8(std::string_view gbk, std::string& utf8);
 enum class lock_kind { shared, exclusive };
 enum class lock_result { held, unsupported, busy, failed };
 
-// One try for the lock, without waiting: busy when another program holds it.
+// One try for the lock, without waiting: busy when another program holds it. How long to try
+// again, and how often, is the caller's to say (the appends' turns, common/records/filing.h;
+// a reader's, common/whole_read.h).
 lock_result try_lock(int fd, lock_kind kind);
-// Tries, and while another program holds the lock tries again, the pause between tries
-// growing from a millisecond (a reader keeps to a millisecond, or clerks appending back to
-// back would always come first), for up to wait_ms: busy once that passed, or once an ending
-// signal was deferred meanwhile. The pauses let the signals a hold keeps back through
-// (signals::pause_ms), so a program stopped meanwhile stops holding nothing.
-lock_result lock(int fd, lock_kind kind, int wait_ms);
 void unlock(int fd);
 
 // A file opened by name, closed when the object goes. What could never serve as one (a
@@ -93,8 +92,10 @@ class file {
   // which passes once that program closes it; cannot for everything else.
   enum class refusal { cannot, in_use };
   // Opens the file for appending, creating it when, and only when, there is none: an existing
-  // file is never emptied, and a dangling link is not followed into a new file. When it
-  // cannot be opened, why says why (when given).
+  // file is never emptied, and a dangling link is not followed into a new file. While it is
+  // open, another program's rename or removal of the file is refused where the system can
+  // refuse it (Windows); elsewhere the name may come to lead to another file, or to none,
+  // which names_open_file tells. When it cannot be opened, why says why (when given).
   static std::optional<file> open_for_update(const char* name, refusal* why = nullptr);
   // Opens an existing file for reading; never creates one.
   static std::optional<file> open_for_reading(const char* name);
@@ -107,7 +108,7 @@ class file {
   file(const file&) = delete;
   ~file();
 
-  lock_result lock(lock_kind kind, int wait_ms) { return platform::lock(fd_, kind, wait_ms); }
+  lock_result try_lock(lock_kind kind) { return platform::try_lock(fd_, kind); }
   void unlock() { platform::unlock(fd_); }
   // One write at the end of the file, wherever the end is now: the count of bytes written,
   // which may be fewer than given (a full disk, a size limit), or -1 when none could be.

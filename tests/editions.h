@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "staff_v1_screens.h"
 #include "staff_v2_screens.h"
 #include "staff_v3_screens.h"
@@ -25,6 +26,7 @@ inline const std::string told_unfiled =
 struct edition_row {
   std::string name;  // FullEdition, SecondEdition or FirstEdition
   std::string program;
+  std::string program_with_test_waits;  // the same edition, taking the waits a test asks for
   std::string menu;
   std::string record_prompts;  // the eight prompts of one record
   std::string ask_go_on;       // the question after a batch (the first edition asks none)
@@ -36,12 +38,14 @@ inline void PrintTo(const edition_row& e, std::ostream* os) { *os << e.name; }
 
 // The editions that append every record to the data file.
 inline std::vector<edition_row> filing_editions() {
-  return {{"FullEdition", STAFF_V3, v3::menu, v3::record_prompts, v3::ask_end, "o", true},
-          {"SecondEdition", STAFF_V2, v2::menu, v2::ask_fields, v2::ask_go_on, "n", false}};
+  return {{"FullEdition", STAFF_V3, staff_v3_test_waits, v3::menu, v3::record_prompts, v3::ask_end,
+           "o", true},
+          {"SecondEdition", STAFF_V2, staff_v2_test_waits, v2::menu, v2::ask_fields, v2::ask_go_on,
+           "n", false}};
 }
 
 inline std::vector<edition_row> all_editions() {
   std::vector<edition_row> e = filing_editions();
-  e.push_back({"FirstEdition", STAFF_V1, v1::menu, v1::record_questions, "", "", false});
+  e.push_back({"FirstEdition", STAFF_V1, "", v1::menu, v1::record_questions, "", "", false});
   return e;
 }

@@ -11,15 +11,17 @@
 #include <string>
 
 #include "console.h"
+#include "data_file.h"
 #include "file_lock.h"
 #include "filing.h"
+#include "filing_dialogue.h"
 #include "harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr filing::waits short_waits{5, 5};
+constexpr filing::waits short_waits{5, 5, 5};
 
 // The test process in a fresh directory for the test's life: the data file is tarvik.txt
 // in the current one.
@@ -90,24 +92,26 @@ TEST(FilingOwner, RecordsThatMeetALockWaitAndAreFiledInOrderWhenIdle) {
   const signal_state before = signals_now();
   {
     console con(in, out);
-    filing filer(filing::layout::lines, short_waits);
+    system_data_file file;
+    filing filer(filing::layout::lines, file, system_clock(), short_waits);
+    filing_dialogue said(filer);
     file_lock lock("tarvik.txt");
     ASSERT_TRUE(lock.held());
-    ASSERT_TRUE(filer.begin_entry(con));
-    filer.file("a\n", 1);
-    filer.file("b\n", 2);
+    said.begin_entry(con);
+    said.file("a\n", 1);
+    said.file("b\n", 2);
     con.flush();
     EXPECT_EQ(count(bytes_of(out), busy), 1u) << "told once for the wait, not for each record";
     EXPECT_EQ(slurp("tarvik.txt"), "old\n");
     lock.release();
-    filer.idle();
+    said.before_waiting();
     con.flush();
     EXPECT_EQ(slurp("tarvik.txt"), "old\na\nb\n");
     EXPECT_EQ(count(bytes_of(out), all_filed), 1u);
-    filer.file("c\n", 3);
-    filer.end_entry();
+    said.file("c\n", 3);
+    said.end_entry();
     EXPECT_EQ(slurp("tarvik.txt"), "old\na\nb\nc\n");
-    EXPECT_EQ(filer.end(), 0);
+    EXPECT_EQ(said.end(), 0);
     EXPECT_TRUE(same_signals(signals_now(), before));
   }
   ::close(in);
@@ -124,14 +128,16 @@ TEST(FilingOwner, TheEndWaitsItsWaitThenNamesWhatNeverReachedTheFile) {
   int status = -1;
   {
     console con(in, out);
-    filing filer(filing::layout::lines, short_waits);
+    system_data_file file;
+    filing filer(filing::layout::lines, file, system_clock(), short_waits);
+    filing_dialogue said(filer);
     file_lock lock("tarvik.txt");
     ASSERT_TRUE(lock.held());
-    ASSERT_TRUE(filer.begin_entry(con));
-    filer.file("a\n", 7);
-    filer.end_entry();
+    said.begin_entry(con);
+    said.file("a\n", 7);
+    said.end_entry();
     ::dup2(errors, 2);
-    status = filer.end();
+    status = said.end();
     ::dup2(stderr_before, 2);
   }
   EXPECT_EQ(status, 1);

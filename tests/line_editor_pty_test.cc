@@ -89,10 +89,12 @@ class clerk_terminal {
       null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
       out = null_fd;
     }
-    std::string program = STAFF_V3;
+    // The program clerks get, or the one that takes the waits a test asks for.
+    const std::string edition = environment.empty() ? STAFF_V3 : staff_v3_test_waits;
+    std::string program = edition;
     if (luit) {
       program = (dir.parent_path() / (dir.filename().string() + "-luit")).string();
-      std::ofstream(program) << "#!/bin/sh\nexec luit -encoding GBK " << STAFF_V3 << "\n";
+      std::ofstream(program) << "#!/bin/sh\nexec luit -encoding GBK " << edition << "\n";
       fs::permissions(program, fs::perms::owner_all);
     }
     if (luit) environment.push_back(std::string(platform::force_gbk_variable) + "=1");

@@ -132,8 +132,6 @@ class GrowsNoFurther : public testing::TestWithParam<wall_case> {};
 TEST_P(GrowsNoFurther, KeepsWholeRecordsAndALaterRunAppendsCleanly) {
   const wall_case& c = GetParam();
   if (c.full_disk && ::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
-  if (!short_waits)
-    GTEST_SKIP() << "the record never reaches the file, and the end would wait a minute for it";
   work_dir dir;
   const fs::path at = dir / "disk";
   std::optional<small_disk> disk;
@@ -161,7 +159,7 @@ TEST_P(GrowsNoFurther, KeepsWholeRecordsAndALaterRunAppendsCleanly) {
   if (!c.full_disk) limit = room;
   {
     call_log log(dir / "calls", c.no_locks ? call_log::fault::no_locks : call_log::fault::none);
-    auto p = log.start(c.ed.program, at,
+    auto p = log.start(c.ed.program_with_test_waits, at,
                        {.in = stream::file,
                         .in_file = dir / "input",
                         .file_size_limit = limit,
@@ -222,7 +220,7 @@ TEST_P(LockedByAnother, PastTheWaitRecordsWaitAndAreFiledInOrder) {
   spill(dir / "input", gbk(entry_input(e, records, "2\n")));
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  child_process p(e.program, dir.path(),
+  child_process p(e.program_with_test_waits, dir.path(),
                   {.in = stream::file,
                    .in_file = dir / "input",
                    .errors_piped = true,
@@ -250,7 +248,7 @@ TEST_P(LockedByAnother, PastTheEndNamesTheUnfiledRecords) {
   spill(dir / "input", gbk(entry_input(e, records)));
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  child_process p(e.program, dir.path(),
+  child_process p(e.program_with_test_waits, dir.path(),
                   {.in = stream::file,
                    .in_file = dir / "input",
                    .errors_piped = true,
@@ -300,7 +298,8 @@ TEST_P(LockedByAnother, WaitingRecordsAreFiledWhileTheClerkIsIdle) {
   const record first = nth_record(6, 3), second = nth_record(6, 4);
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  child_process p(e.program, dir.path(), {.environment = {short_lock_wait}});
+  child_process p(e.program_with_test_waits, dir.path(),
+                  {.environment = {short_lock_wait, short_idle_wait}});
   ASSERT_TRUE(p.type(gbk("1\n2\n" + first.typed() + second.typed())));
   ASSERT_TRUE(p.shows(gbk(told_busy)));
   ASSERT_TRUE(p.shows(gbk(e.ask_go_on)));
@@ -327,7 +326,7 @@ TEST(WholeRecords, AListingThatCannotOpenTheFileStillNamesTheRecordThatWaits) {
   const record r = nth_record(6, 9);
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  child_process p(full.program, dir.path(),
+  child_process p(full.program_with_test_waits, dir.path(),
                   {.errors_piped = true, .environment = {short_lock_wait, short_end_wait}});
   ASSERT_TRUE(p.type(gbk("1\n1\n" + r.typed())));
   ASSERT_TRUE(p.shows(gbk(told_busy)));
@@ -385,7 +384,8 @@ TEST_P(InUseByAnother, RecordsWaitAndAreFiledOnceItLetsGo) {
   const record first = nth_record(6, 10), second = nth_record(6, 11);
   share_holder holder(dir.path());
   ASSERT_TRUE(holder.held());
-  child_process p(e.program, dir.path(), {.errors_piped = true, .environment = {short_lock_wait}});
+  child_process p(e.program_with_test_waits, dir.path(),
+                  {.errors_piped = true, .environment = {short_lock_wait}});
   ASSERT_TRUE(p.type(gbk("1\n2\n" + first.typed() + second.typed())));
   ASSERT_TRUE(p.shows(gbk(told_in_use)));
   ASSERT_TRUE(p.shows(gbk(e.ask_go_on)));
@@ -407,7 +407,6 @@ TEST_P(InUseByAnother, RecordsWaitAndAreFiledOnceItLetsGo) {
 // Never let go: the end waits its bound, then names both records, status 1.
 TEST_P(InUseByAnother, NeverLetGoTheRecordsAreNamedAtTheEnd) {
   if (!windows_programs) GTEST_SKIP() << "share modes are Windows's: POSIX files have none";
-  if (!short_waits) GTEST_SKIP() << "the programs were built without the tests' short waits";
   const edition_row& e = GetParam();
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
@@ -415,7 +414,7 @@ TEST_P(InUseByAnother, NeverLetGoTheRecordsAreNamedAtTheEnd) {
   spill(dir / "input", gbk(entry_input(e, records)));
   share_holder holder(dir.path());
   ASSERT_TRUE(holder.held());
-  child_process p(e.program, dir.path(),
+  child_process p(e.program_with_test_waits, dir.path(),
                   {.in = stream::file,
                    .in_file = dir / "input",
                    .errors_piped = true,
@@ -448,7 +447,7 @@ class at_terminal {
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
     if (!errors_on_terminal && ::pipe2(errors_, O_CLOEXEC) != 0) return;
     program_.emplace(
-        full.program,
+        full.program_with_test_waits,
         launch_options{.dir = dir,
                        .streams = {slave, slave, errors_on_terminal ? slave : errors_[1]},
                        .controlling_terminal = true,
@@ -533,7 +532,7 @@ TEST(WholeRecords, AtATerminalWaitingRecordsAreFiledWhileTheClerkIsIdle) {
   const record r = nth_record(6, 5);
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  at_terminal t(dir.path(), true, {short_lock_wait});
+  at_terminal t(dir.path(), true, {short_lock_wait, short_idle_wait});
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.shows("退出请按：0"));
   ASSERT_TRUE(t.type("1\n1\n" + r.typed()));
@@ -583,8 +582,6 @@ TEST(WholeRecords, AClosedWindowLetsTheEndWaitRunAndWritesNothingMoreThere) {
 TEST(WholeRecords, AfterAHangUpTheUnfiledAreStillNamedOnStandardError) {
   if (windows_programs)
     GTEST_SKIP() << "Windows has no hang-up signal; a closed console ends the process";
-  if (!short_waits)
-    GTEST_SKIP() << "the record never reaches the file, and the end would wait a minute for it";
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
   const record r = nth_record(6, 7);
@@ -614,7 +611,7 @@ TEST(WholeRecords, OnAConsoleWaitingRecordsAreFiledWhileTheClerkIsIdle) {
   const record r = nth_record(6, 15);
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  at_terminal t(dir.path(), true, {short_lock_wait});
+  at_terminal t(dir.path(), true, {short_lock_wait, short_idle_wait});
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.shows("退出请按：0"));
   ASSERT_TRUE(t.type("1\n1\n" + r.typed()));
@@ -634,7 +631,6 @@ TEST(WholeRecords, OnAConsoleWaitingRecordsAreFiledWhileTheClerkIsIdle) {
 TEST(WholeRecords, OnAConsoleTheEndAsksWhetherToKeepWaiting) {
   if (!windows_programs)
     GTEST_SKIP() << "a Windows console only: at a POSIX terminal and through pipes nobody is asked";
-  if (!short_waits) GTEST_SKIP() << "the programs were built without the tests' short waits";
   const std::string asked = "继续等待请按：1，放弃等待请按：2";
   for (const bool let_go : {true, false}) {
     SCOPED_TRACE(let_go ? "let go" : "given up");
@@ -670,8 +666,9 @@ TEST(WholeRecords, AFailedWriteIsFiledOnceThereIsRoom) {
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
   const record r = nth_record(6, 8);
-  child_process p(full.program, dir.path(),
-                  {.file_size_limit = old_line.size() + 10, .environment = {short_lock_wait}});
+  child_process p(
+      full.program_with_test_waits, dir.path(),
+      {.file_size_limit = old_line.size() + 10, .environment = {short_lock_wait, short_idle_wait}});
   ASSERT_TRUE(p.type(gbk("1\n1\n" + r.typed())));
   ASSERT_TRUE(p.shows(gbk(write_failed)));
   ASSERT_TRUE(p.shows(gbk(full.ask_go_on)));
@@ -1005,8 +1002,9 @@ class ShortWrite : public testing::TestWithParam<edition_row> {
 };
 
 // A SIGTERM that arrives inside the third record's write, which the disk cuts short: the
-// signal waits until the short write is cut back and the lock let go, so the program ends
-// by it with whole records only in the file.
+// signal waits until the short write is cut back and the lock let go. By then that record
+// waits in memory, so the signal is noted rather than acted on: the record and those after
+// it are filed, whole, and then the program ends by the signal.
 TEST_P(ShortWrite, WithASignalInsideLeavesWholeRecords) {
   call_log log(dir_ / "calls", call_log::fault::none,
                {{"STAFF_CALL_LOG_SHORT_WRITE", "3"},
@@ -1015,7 +1013,7 @@ TEST_P(ShortWrite, WithASignalInsideLeavesWholeRecords) {
       log.start(GetParam().program, dir_.path(), {.in = stream::file, .in_file = dir_ / "input"});
   p->screen_to_end();
   EXPECT_EQ(p->wait().status, 128 + SIGTERM);
-  EXPECT_EQ(slurp(dir_ / "tarvik.txt"), filed(2));
+  EXPECT_EQ(slurp(dir_ / "tarvik.txt"), filed(5));
 }
 
 // The third record's write cut short and the cut back failing: the clerk is told once that
