@@ -1,5 +1,7 @@
 #include "data_file.h"
 
+#include <string>
+
 #include "signals.h"
 
 std::optional<platform::file> open_data_file_for_reading() {
@@ -32,6 +34,14 @@ std::optional<char> system_data_file::last_byte() {
   char last = '\n';
   if (file_->read_at(*end - 1, {&last, 1}) != 1) return std::nullopt;
   return last;
+}
+
+bool system_data_file::ends_with(std::string_view bytes) {
+  const std::optional<std::int64_t> end = file_->size();
+  const auto n = static_cast<std::int64_t>(bytes.size());
+  if (!end || *end < n) return false;
+  std::string tail(bytes.size(), '\0');
+  return file_->read_at(*end - n, tail) == n && tail == bytes;
 }
 
 namespace {

@@ -46,6 +46,8 @@ class data_file {
   [[nodiscard]] virtual std::optional<std::int64_t> size() = 0;
   // The last byte; nothing when the file is empty, has no size, or cannot be read there.
   [[nodiscard]] virtual std::optional<char> last_byte() = 0;
+  // True when the file ends in these bytes; false also when that cannot be read.
+  [[nodiscard]] virtual bool ends_with(std::string_view bytes) = 0;
   [[nodiscard]] virtual bool cut_to(std::int64_t size) = 0;
   // Puts what was written on the disk; and the name of a file open() created.
   [[nodiscard]] virtual bool sync() = 0;
@@ -78,6 +80,7 @@ class system_data_file final : public data_file {
   std::ptrdiff_t write_at_end(std::string_view bytes) override;
   std::optional<std::int64_t> size() override { return file_->size(); }
   std::optional<char> last_byte() override;
+  bool ends_with(std::string_view bytes) override;
   bool cut_to(std::int64_t size) override { return file_->cut_to(size); }
   bool sync() override { return file_->sync(); }
   bool sync_name() override { return platform::file::sync_directory_of(name_); }

@@ -205,6 +205,7 @@ data_file::opening filing::open_file() {
 void filing::close_file() {
   end_turn();
   file_.close();
+  known_in_ = 0;
   file_open_ = false;
   unsynced_ = name_unsynced_ = false;
   fragment_size_ = 0;  // what is left of ours is in a file we no longer hold
@@ -237,11 +238,30 @@ void filing::end_turn() {
   if (!in_turn_.empty() && !file_.still_named()) {
     const bool none_waited = waiting_.empty();
     for (auto r = in_turn_.rbegin(); r != in_turn_.rend(); ++r) waiting_.push_front(std::move(*r));
+    unsure_ = in_turn_.size();
     if (none_waited) start_waiting();
   }
   in_turn_.clear();
+  known_in_ = 0;
   turn_.reset();
   assert_state();
+}
+
+// The records a name that moved put back may be in the file it leads to now already: the
+// program that put that file in place may have read ours after they went in (a save by
+// rename copies the file, ending in them). Those the file now ends in are taken as filed in
+// it; the rest are appended again.
+void filing::find_records_taken_along() {
+  std::string tail;
+  for (std::size_t n = std::min(unsure_, waiting_.size()); n > 0; --n) {
+    tail.clear();
+    for (std::size_t k = 0; k < n; ++k) tail += waiting_[k].bytes;
+    if (file_.ends_with(tail)) {
+      known_in_ = n;
+      break;
+    }
+  }
+  unsure_ = 0;
 }
 
 void filing::start_waiting() {
@@ -283,7 +303,10 @@ filing::appended filing::begin_turn(int wait_ms, told& t) {
       if (fragment_size_ > 0) return appended::broken;
       return lock == platform::lock_result::busy ? appended::busy : appended::failed;
     }
-    if (file_.still_named()) return appended::written;
+    if (file_.still_named()) {
+      if (unsure_ > 0) find_records_taken_along();
+      return appended::written;
+    }
     // Another program put another file in the name's place, or took the name away: what is in
     // the file held so far stays there, and filing goes on with the file the name leads to now.
     t.add(notice::replaced);
@@ -304,6 +327,11 @@ filing::appended filing::append(waiting_record& r, int wait_ms, told& t) {
     const appended began = begin_turn(wait_ms, t);
     if (began != appended::written) return began;
     first_of_turn = true;
+  }
+  if (known_in_ > 0) {  // in the file already (find_records_taken_along): nothing to write
+    --known_in_;
+    in_turn_.push_back(std::move(r));
+    return appended::written;
   }
   if (fragment_size_ > 0 && !cut_fragment()) return appended::broken;
   std::string with_line_end;
@@ -436,7 +464,7 @@ void filing::tell_waiting(appended why, told& t) {
   told_ = why;
   switch (why) {
     case appended::written: break;
-    case appended::failed: t.add(notice::write_failed); break;
+    case appended::failed: t.add(notice::cannot_write); break;
     case appended::busy: t.add(notice::busy); break;
     case appended::in_use: t.add(notice::in_use); break;
     case appended::broken: t.add(broken_now ? notice::broken : notice::still_broken); break;
@@ -483,6 +511,7 @@ void filing::assert_rest() const {
   if (!wait && (told_ != appended::written || waits_for_ != appended::written))
     broken_promise("a wait told with no record waiting");
   if (fragment_size_ > 0 && !wait) broken_promise("a broken append with no record waiting");
+  if (known_in_ > 0 || unsure_ > waiting_.size()) broken_promise("records taken along miscounted");
 }
 
 void filing::broken_promise(const char* what) const {

@@ -45,8 +45,9 @@
 // that appended lets it go, filing asks whether tarvik.txt still leads to the file it holds.
 // When another program has put another file in its place, or taken its name away, filing
 // lets go of the file it holds, opens (or creates) the one the name leads to now, locks it and
-// goes on there; the records of a turn that was appended to a file that had lost the name
-// meanwhile wait and are appended again. The clerk is told once. No record counts as filed in
+// goes on there; the records of a turn that was appended to a file that lost the name
+// meanwhile wait and are appended again, unless the file the name leads to now ends in them
+// (the other program took them along). The clerk is told once. No record counts as filed in
 // a file no name reaches.
 //
 // While records wait (a busy file, one in use, a failed write, a broken append, a name that
@@ -120,7 +121,7 @@ class filing {
   enum class notice : std::uint8_t {
     replaced,       // the name led to another file, or to none: filing goes on there
     line_started,   // the file ended inside a line: the record starts one of its own
-    write_failed,   // a record waits: a write failed (no room, a size limit, an I/O error)
+    cannot_write,   // a record waits: a write failed (no room, a size limit, an I/O error)
     busy,           // a record waits: another program holds the file's lock
     in_use,         // a record waits: another program has the file open (Windows)
     broken,         // a record waits: a write broke off and our part could not be cut back
@@ -234,6 +235,7 @@ class filing {
 
   // The steps they are made of.
   appended begin_turn(int wait_ms, told& t);
+  void find_records_taken_along();
   appended append(waiting_record& r, int wait_ms, told& t);
   void end_turn_if_due(appended result);
   bool ends_inside_a_line();
@@ -260,6 +262,11 @@ class filing {
   // to the file; oldest first.
   std::vector<waiting_record> in_turn_;
   std::deque<waiting_record> waiting_;
+  // Of the records first in line: how many a name that moved put back, which the file it
+  // leads to now may hold already (find_records_taken_along); and how many it was found to
+  // hold, which the turn takes as filed without writing them again.
+  std::size_t unsure_ = 0;
+  std::size_t known_in_ = 0;
   bool deferred_ = false;  // what signals::defer_ending was last told
   // Appended since the last sync, and the name of a file this open created.
   bool unsynced_ = false;

@@ -15,7 +15,7 @@ std::string_view text_of(filing::notice n) {
   switch (n) {
     case filing::notice::replaced: return msg_file_replaced;
     case filing::notice::line_started: return msg_line_started;
-    case filing::notice::write_failed: return msg_write_failed;
+    case filing::notice::cannot_write: return msg_write_failed;
     case filing::notice::busy: return msg_file_busy;
     case filing::notice::in_use: return msg_file_in_use;
     case filing::notice::broken: return msg_file_broken;
