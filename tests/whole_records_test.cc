@@ -683,6 +683,113 @@ TEST(WholeRecords, AFailedWriteIsFiledOnceThereIsRoom) {
   EXPECT_EQ(p.wait().status, 0);
 }
 
+// ---- Another program moves the file ----
+
+const std::string told_replaced =
+    "数据文件 tarvik.txt 已被其他程序替换、改名或删除：以后的记录写入现在名为 tarvik.txt 的"
+    "文件（没有时新建一个）。\n";
+
+// What another program does with tarvik.txt while a clerk is in the middle of a batch.
+enum class move { replaced_by_rename, removed, renamed_away };
+
+struct move_case {
+  std::string name;
+  edition_row ed;
+  move how;
+};
+
+std::ostream& operator<<(std::ostream& os, const move_case& c) { return os << c.name; }
+
+std::vector<move_case> move_cases() {
+  std::vector<move_case> cases;
+  for (const edition_row& e : filing_editions()) {
+    cases.push_back({e.name + "ReplacedByARename", e, move::replaced_by_rename});
+    cases.push_back({e.name + "Removed", e, move::removed});
+    cases.push_back({e.name + "RenamedAway", e, move::renamed_away});
+  }
+  return cases;
+}
+
+class FileMovedMidBatch : public testing::TestWithParam<move_case> {};
+
+// A batch of three typed at a pipe. Once the first record is filed (the program asks for the
+// second), another program saves the file by writing a new one and renaming it over the name
+// (as sed -i, an editor or a spreadsheet saving a text file do), or removes it, or renames it
+// away (a year's file put aside): the clerk is told once, and the records typed afterwards are
+// in the file tarvik.txt names now, once each, the file the other program left alone as it
+// left it.
+TEST_P(FileMovedMidBatch, TheRecordsTypedAfterwardsAreInTheFileTheNameLeadsTo) {
+  const move_case& c = GetParam();
+  const edition_row& e = c.ed;
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record first = nth_record(18, 1), second = nth_record(18, 2), third = nth_record(18, 3);
+  child_process p(e.program, dir.path());
+  ASSERT_TRUE(p.type(gbk("1\n3\n" + first.typed())));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(p.shows(gbk(v3::ask_number)));  // the second record's
+  const std::string before = old_line + first.filed(e.lines);
+  ASSERT_EQ(slurp(dir / "tarvik.txt"), before);
+  std::string expected;
+  switch (c.how) {
+    case move::replaced_by_rename:
+      spill(dir / "tarvik.txt.new", before);
+      fs::rename(dir / "tarvik.txt.new", dir / "tarvik.txt");
+      expected = before;
+      break;
+    case move::removed: fs::remove(dir / "tarvik.txt"); break;
+    case move::renamed_away: fs::rename(dir / "tarvik.txt", dir / "tarvik-2026.txt"); break;
+  }
+  ASSERT_TRUE(p.type(gbk(second.typed() + third.typed() + e.stop + "\n0\n")));
+  p.close_input();
+  const std::string screen = readable(p.screen_to_end());
+  EXPECT_EQ(p.wait().status, 0);
+  EXPECT_EQ(count(screen, told_replaced), 1u) << screen;
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), expected + second.filed(e.lines) + third.filed(e.lines));
+  if (c.how == move::renamed_away) {
+    EXPECT_EQ(slurp(dir / "tarvik-2026.txt"), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRecords, FileMovedMidBatch, testing::ValuesIn(move_cases()),
+                         [](const auto& p) { return p.param.name; });
+
+class RewrittenWhileRecordsWait : public testing::TestWithParam<edition_row> {};
+
+// Two records wait for the lock another program holds; that program rewrites the file (a new
+// one renamed over the name, with a line of its own added) and lets go: the records are filed
+// into the file the name leads to now, after that program's line, once each, while the clerk
+// is idle, and the clerk is told so and that the file was replaced.
+TEST_P(RewrittenWhileRecordsWait, TheyAreFiledIntoTheNewFile) {
+  const edition_row& e = GetParam();
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record first = nth_record(18, 4), second = nth_record(18, 5), theirs = nth_record(18, 6);
+  file_lock lock(dir / "tarvik.txt");
+  ASSERT_TRUE(lock.held());
+  child_process p(e.program_with_test_waits, dir.path(),
+                  {.environment = {short_lock_wait, short_idle_wait}});
+  ASSERT_TRUE(p.type(gbk("1\n2\n" + first.typed() + second.typed())));
+  ASSERT_TRUE(p.shows(gbk(told_busy)));
+  ASSERT_TRUE(p.shows(gbk(e.ask_go_on)));
+  const std::string rewritten = old_line + theirs.filed(e.lines);
+  spill(dir / "tarvik.txt.new", rewritten);
+  fs::rename(dir / "tarvik.txt.new", dir / "tarvik.txt");
+  lock.release();
+  ASSERT_TRUE(p.shows(gbk(told_waiting_filed)));
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), rewritten + first.filed(e.lines) + second.filed(e.lines));
+  ASSERT_TRUE(p.type(e.stop + "\n0\n"));
+  p.close_input();
+  const std::string screen = readable(p.screen_to_end());
+  EXPECT_EQ(p.wait().status, 0);
+  EXPECT_EQ(count(screen, told_replaced), 1u) << screen;
+  EXPECT_EQ(count(screen, told_busy), 1u) << screen;
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), rewritten + first.filed(e.lines) + second.filed(e.lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRecords, RewrittenWhileRecordsWait,
+                         testing::ValuesIn(filing_editions()),
+                         [](const auto& p) { return p.param.name; });
+
 // ---- Sixteen clerks at once ----
 
 // Both editions append to one file, 2000 records each: the file is the old line, then the
