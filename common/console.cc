@@ -67,7 +67,7 @@ console::~console() {
   if (!out_lead_.empty() && !signals::hung_up()) {
     out_utf8_bytes_.clear();
     platform::gbk_to_utf8(out_lead_, out_utf8_bytes_);
-    platform::write_all(out_fd_, out_utf8_bytes_);
+    [[maybe_unused]] const bool shown = platform::write_all(out_fd_, out_utf8_bytes_);  // last
   }
 }
 
@@ -428,10 +428,10 @@ void console::echo(const std::string& screen) {
   const int fd = terminal_->echo_fd();
   if (screen.empty() || fd < 0 || signals::hung_up()) return;
   if (!in_utf8_) {
-    platform::write_all(fd, screen);
+    [[maybe_unused]] const bool echoed = platform::write_all(fd, screen);
     return;
   }
   std::string utf8;
   platform::gbk_to_utf8(screen, utf8);
-  platform::write_all(fd, utf8);
+  [[maybe_unused]] const bool echoed = platform::write_all(fd, utf8);
 }

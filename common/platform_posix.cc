@@ -371,7 +371,8 @@ bool new_file::put_in_place(const char* name) {
   ::close(fd);
   if (!synced_file || ::rename(name_.c_str(), name) != 0) return false;
   name_.clear();
-  file::sync_directory_of(name);  // the new name may be lost in a crash, never the old file
+  // The new name may be lost in a crash, never the old file.
+  [[maybe_unused]] const bool named = file::sync_directory_of(name);
   return true;
 }
 

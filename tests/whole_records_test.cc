@@ -760,6 +760,9 @@ class RewrittenWhileRecordsWait : public testing::TestWithParam<edition_row> {};
 // into the file the name leads to now, after that program's line, once each, while the clerk
 // is idle, and the clerk is told so and that the file was replaced.
 TEST_P(RewrittenWhileRecordsWait, TheyAreFiledIntoTheNewFile) {
+  if (windows_programs)
+    GTEST_SKIP() << "under Wine the check for input still to come does not see the test's pipe "
+                    "empty, so the retry before a wait falls at the end (at a console it shows)";
   const edition_row& e = GetParam();
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);

@@ -55,6 +55,10 @@ bool filing::turn::run_over() const {
   return appends_ >= run_records || clock_.now_ms() - began_ >= run_ms;
 }
 
+filing::~filing() {
+  if (deferred_) signals::defer_ending(false);
+}
+
 // ---- The steps the dialogue asks for ----
 
 // A file another program has open for reading only is no reason to refuse entry: the
@@ -305,6 +309,7 @@ filing::appended filing::begin_turn(int wait_ms, told& t) {
     }
     if (file_.still_named()) {
       if (unsure_ > 0) find_records_taken_along();
+      turn_->restart();  // the look is no append: a slow one (a network share) costs none
       return appended::written;
     }
     // Another program put another file in the name's place, or took the name away: what is in

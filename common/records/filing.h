@@ -145,6 +145,8 @@ class filing {
       : layout_(l), waits_(w), file_(file), clock_(clock) {}
   filing(const filing&) = delete;
   filing& operator=(const filing&) = delete;
+  // Nothing is deferred any more once the owner of what waited is gone.
+  ~filing();
 
   // Record entry begins: the data file is opened for appending (created when there is none),
   // or the one kept for the records that wait goes on. False when it can be neither opened
@@ -211,8 +213,10 @@ class filing {
     }
     bool locked() const { return lock_ == platform::lock_result::held; }
     platform::lock_result lock() const { return lock_; }
-    // The run rule: true once the turn has served its appends or lasted its time.
+    // The run rule: true once the turn has served its appends or lasted its time, counted
+    // from when its appends could begin (restart: the name was looked at).
     bool run_over() const;
+    void restart() { began_ = clock_.now_ms(); }
     void count_append() { ++appends_; }
 
    private:
