@@ -295,7 +295,7 @@ testing::AssertionResult each_once_or_named(const session& s, bool lines, const 
   const std::set<int> unfiled = named_unfiled(r.errors);
   for (std::size_t k = 0; k < r.typed.size(); ++k) {
     const int number = typed_record(r.typed[k]).number;
-    const bool named = unfiled.count(number) != 0;
+    const bool named = unfiled.contains(number);
     if (counts[k] > 1)
       return testing::AssertionFailure() << number << " is in the file " << counts[k] << " times";
     if (counts[k] == 1 && named)
@@ -479,7 +479,10 @@ std::vector<session> sessions() {
          c.begin();
          c.type(0);  // waits
          c.end_entry();
-         c.shows(console_screen_buffer > 40 ? console_screen_buffer - 40 : 0);  // a listing
+         c.idle();
+         // A listing that leaves room for the next entry's questions and part of what the
+         // clerk is told after them.
+         c.shows(console_screen_buffer > 300 ? console_screen_buffer - 265 : 0);
          c.waits(1'500);
          c.begin();
          c.type(1);  // files the one that waited, after the broken line, then itself

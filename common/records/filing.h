@@ -7,31 +7,45 @@
 // and points here for the table.
 //
 // States: one member, state_, changed by enter() alone. "Deferred" is signals::defer_ending:
-// an ending signal is noted, not acted on.
+// an ending signal is noted, not acted on. What holds in each (assert_state, assert_rest):
 //
-//   state      in an   the file           records       ending     left by (function)
-//              entry   open               wait          signals
-//   closed     no      no                 none          as found   begin_entry: open or
-//                                                                  unopened
-//   open       yes     yes                none          as found   start_waiting: waiting;
-//                                                                  end_entry: closed
-//   unopened   yes     no (another        none          as found   start_waiting: waiting;
-//                      program has it                              end_entry: closed
-//                      in use, Windows)
-//   waiting    yes     yes, or no when    some          deferred   stop_waiting: open;
-//                      it could not be                             end_entry: kept
-//   kept       no      yes, or no when    some          deferred   stop_waiting: closed;
-//                      it could not be                             begin_entry: waiting
-//   ending     -       yes or no          any           deferred   finish: ended
-//                                                       if some
-//   ended      -       no                 those never   as left    -
-//                                         filed
-//   any but ended: begin_end, to ending.
+//   state      in an   the file             records       ending signals   a turn held
+//              entry   open                 wait          (at rest)        between steps
+//   closed     no      no                   none          as found         no
+//   open       yes     yes                  none          as found         may (a run)
+//   unopened   yes     no: another program  none          as found         no
+//                      has it in use
+//                      (Windows)
+//   waiting    yes     yes, or no when it   some          deferred         no
+//                      could not be opened
+//   kept       no      as in waiting        some          deferred         no
+//   ending     -       yes or no            any           deferred while   no
+//                                                         some wait
+//   ended      -       no                   those never   as left          no
+//                                           filed
+//
+// The transitions, each made by one function:
+//
+//   closed   -> open      begin_entry     the file opened (or created)
+//   closed   -> unopened  begin_entry     another program has it in use
+//   unopened -> open      begin_turn      opened at the first record's append
+//   open     -> waiting   start_waiting   a record cannot be filed at once, or the name
+//                                         moved under a turn's records (end_turn)
+//   unopened -> waiting   start_waiting   a record cannot be filed at once
+//   waiting  -> open      stop_waiting    the last record that waited is filed
+//   kept     -> closed    stop_waiting    the same after the entry: synced, let go
+//   open     -> closed    end_entry       synced, let go
+//   unopened -> closed    end_entry
+//   waiting  -> kept      end_entry       synced; the file kept for the records that wait
+//   kept     -> waiting   begin_entry     the file opened again if it was not
+//   any      -> ending    begin_end       (but ended)
+//   ending   -> ended     finish          synced, let go; the unfiled named
 //
 // A turn (the object turn_) is held over the states that have the file open: the signals
 // held, then the file locked for us (or without a lock where the file system keeps none). It
-// is taken by take_turn, at the first append of a run, and ended by end_turn, which alone lets
-// it go. Between steps one is held only in open; inside a step, in any of them.
+// is taken by take_turn, at the first append of a run (begin_turn), and ended by end_turn,
+// which alone lets it go. Between steps one is held only in open; inside a step, in any state
+// with the file open.
 //
 //   in a turn          the signals held, the lock ours; the records appended in it are
 //                      filed once end_turn sees that the name still leads to the file
