@@ -162,7 +162,7 @@ console::~console() {
   if (!out_lead_.empty() && !signals::hung_up()) {
     out_utf8_bytes_.clear();
     platform::gbk_to_utf8(out_lead_, out_utf8_bytes_);
-    platform::write_all(out_fd_, out_utf8_bytes_);
+    [[maybe_unused]] const bool shown = platform::write_all(out_fd_, out_utf8_bytes_);  // last
   }
 }
 
@@ -178,25 +178,38 @@ bool console::flush_and_read() {
     }
   }
   flush();
+  if (ended_by_watcher()) return false;
   if (editor_) return fill_from_terminal();
-  wait_bounded();
-  const std::ptrdiff_t n = platform::read_some(in_fd_, in_);
-  if (n < 0) throw input_failed{};
-  if (n == 0) {
-    in_ended_ = true;
-    return false;
+  for (;;) {
+    if (!wait_bounded()) return false;
+    const std::ptrdiff_t n = platform::read_some(in_fd_, in_);
+    if (n == platform::read_interrupted) {
+      if (ended_by_watcher()) return false;
+      continue;
+    }
+    if (n < 0) throw input_failed{};
+    if (n == 0) {
+      in_ended_ = true;
+      return false;
+    }
+    in_pos_ = 0;
+    in_len_ = static_cast<std::size_t>(n);
+    return true;
   }
-  in_pos_ = 0;
-  in_len_ = static_cast<std::size_t>(n);
-  return true;
+}
+
+bool console::ended_by_watcher() {
+  if (watcher_ && watcher_->input_ended()) in_ended_ = true;
+  return in_ended_;
 }
 
 // Until input comes, the watcher is told again at each bound it sets, for as long as it sets
 // one, and what it has to say is shown at once.
-void console::wait_bounded() {
+bool console::wait_bounded() {
   for (;;) {
     const int bound = watcher_ ? watcher_->wait_bound_ms() : -1;
-    if (bound < 0 || platform::wait_for_input(in_fd_, bound)) return;
+    if (bound < 0 || platform::wait_for_input(in_fd_, bound)) return true;
+    if (ended_by_watcher()) return false;
     watcher_->before_waiting();
     flush();
   }
@@ -204,13 +217,23 @@ void console::wait_bounded() {
 
 // What the watcher said while the clerk was editing a line goes on a row of its own below
 // the line, and the line is drawn again beneath it, as the clerk left it.
+// The row is left before the first byte of it is written, however soon that is (a buffer
+// that fills while the watcher speaks is flushed at once).
 void console::show_during_edit() {
-  if (out_len_ == 0) return;
-  std::string screen;
-  if (!row_.empty() || !editor_->line().empty()) echo("\n");  // draw returns the carriage
+  leave_edited_row();
+  const bool left = edit_row_ == edited_row::left;
+  edit_row_ = edited_row::kept;
+  if (!left) return;
   flush();
+  std::string screen;
   editor_->draw(screen);
   echo(screen);
+}
+
+void console::leave_edited_row() {
+  if (edit_row_ != edited_row::watched || out_len_ == 0) return;
+  edit_row_ = edited_row::left;
+  if (!row_.empty() || !editor_->line().empty()) echo("\n");  // draw returns the carriage
 }
 
 // The keys (one at a time, or many of a paste) go to the editor, and the row is drawn
@@ -234,11 +257,14 @@ bool console::fill_from_terminal() {
     }
     const terminal_session::keys_read got =
         terminal.read_keys(keys_, watcher_ ? watcher_->wait_bound_ms() : -1);
-    if (got.timed_out && watcher_) {  // only a watcher bounds the wait
+    if ((got.timed_out || got.interrupted) && watcher_) {  // only a watcher bounds the wait
+      if (ended_by_watcher()) return false;
+      edit_row_ = edited_row::watched;
       watcher_->before_waiting();
       show_during_edit();
       continue;
     }
+    if (got.interrupted) continue;
     if (got.failed) throw input_failed{};
     if (got.ended) {
       in_ended_ = true;
@@ -500,7 +526,10 @@ void console::note_row(std::string_view written) {
 }
 
 void console::flush() {
-  if (editor_) note_row({out_.data(), out_len_});
+  if (editor_) {
+    leave_edited_row();
+    note_row({out_.data(), out_len_});
+  }
   if (watcher_ && out_len_ > 0) watcher_->before_writing();
   // Once the clerk's terminal hung up, nobody reads it: the program goes on to file what
   // waits, and writes nothing more there.
@@ -533,10 +562,10 @@ void console::echo(const std::string& screen) {
   const int fd = terminal_->echo_fd();
   if (screen.empty() || fd < 0 || signals::hung_up()) return;
   if (!in_utf8_) {
-    platform::write_all(fd, screen);
+    [[maybe_unused]] const bool echoed = platform::write_all(fd, screen);
     return;
   }
   std::string utf8;
   platform::gbk_to_utf8(screen, utf8);
-  platform::write_all(fd, utf8);
+  [[maybe_unused]] const bool echoed = platform::write_all(fd, utf8);
 }

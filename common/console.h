@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "build_options.h"
 #include "line_editor.h"
 #include "platform.h"
 
@@ -36,15 +37,19 @@ struct output_failed {};
 // program ends with an error.
 struct input_failed {};
 
-// Told by the console of the moments that matter to whoever keeps something that must not
-// be kept while the program blocks (the data file's turn, common/records/filing.h): before
-// it waits for input (input that is already there is read without waiting), and before it
-// shows what is pending, so that output put then is shown with the rest; before a read of
-// input that finds it there; and before standard output is written, which may wait for its
-// reader.
-// A watcher with work that cannot wait for the clerk (records waiting for the data file)
-// bounds the wait: while wait_bound_ms is not negative, no wait for input lasts longer, and
-// before_waiting is told again at each bound that passes with no input, its output shown.
+// Told by the console of the moments that matter to the dialogue around it, which keeps
+// something that must not be kept while the program blocks and has work of its own between
+// the clerk's answers (the records that wait for the data file,
+// common/records/filing_dialogue.h): before the console waits for input (input that is
+// already there is read without waiting), and before it shows what is pending, so that output
+// put then is shown with the rest; before a read of input that finds it there; and before
+// standard output is written, which may wait for its reader. The console owns bytes in and
+// out, and nothing more: what the watcher does at those moments is its own.
+// A watcher with work that cannot wait for the clerk bounds the wait: while wait_bound_ms is
+// not negative, no wait for input lasts longer, and before_waiting is told again at each
+// bound that passes with no input (or that a signal cuts short), its output shown. And once
+// input_ended says so, the console takes its input as ended, whatever it still holds: it asks
+// before every read and after every wait cut short.
 class wait_watcher {
  public:
   virtual ~wait_watcher() = default;
@@ -52,6 +57,7 @@ class wait_watcher {
   virtual void before_reading() {}
   virtual void before_writing() {}
   virtual int wait_bound_ms() { return -1; }
+  virtual bool input_ended() { return false; }
 };
 
 class terminal_session;
@@ -116,12 +122,15 @@ class console {
   // that a block of many pieces costs one check of the room and no copy; where it has not,
   // they are written aside and put as any bytes are, so the output goes out in the same
   // blocks either way.
+  // A buffer shrunk below most (the test build's) never has the room.
   template <std::size_t most, class Write>
   void put_written(Write&& write) {
-    if (out_.size() - out_len_ >= most) {
-      char* const first = out_.data() + out_len_;
-      out_len_ += static_cast<std::size_t>(write(first) - first);
-      return;
+    if constexpr (most <= console_screen_buffer) {
+      if (out_.size() - out_len_ >= most) {
+        char* const first = out_.data() + out_len_;
+        out_len_ += static_cast<std::size_t>(write(first) - first);
+        return;
+      }
     }
     std::array<char, most> aside;
     put({aside.data(), static_cast<std::size_t>(write(aside.data()) - aside.data())});
@@ -156,8 +165,10 @@ class console {
   bool take_typed_line(std::string& numeral);
   bool flush_and_read();  // false at end of input
   bool fill_from_terminal();
-  void wait_bounded();
+  bool wait_bounded();  // false once the watcher ended the input
+  bool ended_by_watcher();
   void show_during_edit();
+  void leave_edited_row();
   void note_row(std::string_view written);
   void put_overflowing(std::string_view bytes);  // fills the buffer, flushes, goes on
   bool write_out(std::string_view bytes);
@@ -177,7 +188,7 @@ class console {
   // drop_char took a CR: an LF right after it is the rest of that line end, and the next
   // read takes it first.
   bool after_cr_ = false;
-  std::array<char, 1 << 16> out_{};
+  std::array<char, console_screen_buffer> out_{};
   std::size_t out_len_ = 0;
   wait_watcher* watcher_ = nullptr;
   // At a terminal: the editor, the keys read but not yet taken by it, and what the screen
@@ -189,6 +200,10 @@ class console {
   std::size_t keys_pos_ = 0;
   std::size_t keys_len_ = 0;
   std::string row_;
+  // While the watcher speaks in the middle of a line being edited: whether what it said has
+  // begun to be written, on a row of its own below the line.
+  enum class edited_row { kept, watched, left };
+  edited_row edit_row_ = edited_row::kept;
   std::string question_;
   // Numbers are read as typed at a terminal, and the line the last one took.
   bool typed_ = false;

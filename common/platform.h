@@ -26,17 +26,20 @@ namespace platform {
 bool start_up();
 
 // Reads what has arrived on the descriptor, at least one byte, waiting while there is none,
-// also on a descriptor the caller left non-blocking. Returns the count, 0 at end of input
-// (or once an ending signal was deferred), or -1 when the descriptor cannot be read (a device
-// error, say): an error is never reported as the end. An interrupted wait is neither; the
-// read goes on.
-std::ptrdiff_t read_some(int fd, std::span<char> into);
+// also on a descriptor the caller left non-blocking. Returns the count, 0 at end of input, or
+// -1 when the descriptor cannot be read (a device error, say): an error is never reported as
+// the end. A wait that a signal interrupts goes on, unless the signal was an ending one the
+// program noted (signals::ending_caught): then, with nothing read, read_interrupted, and the
+// caller decides whether the input goes on.
+inline constexpr std::ptrdiff_t read_interrupted = -2;
+[[nodiscard]] std::ptrdiff_t read_some(int fd, std::span<char> into);
 
 // Waits up to ms milliseconds for a read of the descriptor to have something to say (input,
-// its end, an error), or for an ending signal to be deferred: true then, false when the time
-// passed with nothing. For the bounded waits of a program that has work of its own to come
-// back to meanwhile (records that wait for the data file).
-bool wait_for_input(int fd, int ms);
+// its end, an error): true then; false when the time passed with nothing, or an ending
+// signal the program noted came meanwhile (the caller looks at it, then waits again). For the
+// bounded waits of a program that has work of its own to come back to meanwhile (records that
+// wait for the data file).
+[[nodiscard]] bool wait_for_input(int fd, int ms);
 
 // True when the descriptor is a terminal (on Windows, the console).
 bool is_terminal(int fd);
@@ -45,18 +48,18 @@ bool is_terminal(int fd);
 // returns the first byte of the line typed in answer that is not a space (a line end when it
 // is empty). Nothing when no answer came (the console's input ended), and nothing on every
 // other stream and system: there the program's end asks nobody.
-std::optional<char> answer_on_console(std::string_view question);
+[[nodiscard]] std::optional<char> answer_on_console(std::string_view question);
 
 // A monotonic clock in milliseconds.
 std::int64_t milliseconds_now();
 
 // True when a read of the descriptor now would wait for input to arrive; false when it
 // would return at once (input is there, it has ended, it failed, or it is a file).
-bool would_wait(int fd);
+[[nodiscard]] bool would_wait(int fd);
 
 // Writes every byte, however many calls it takes, waiting while a descriptor the caller left
 // non-blocking is full. False when not all could be written.
-bool write_all(int fd, std::string_view bytes);
+[[nodiscard]] bool write_all(int fd, std::string_view bytes);
 
 // Appends to utf8 the UTF-8 of the text, which is in GBK (code page 936), with U+FFFD in
 // place of every byte that does not begin a character (reading goes on with the byte after
@@ -72,14 +75,10 @@ std::size_t gbk_to_utf8(std::string_view gbk, std::string& utf8);
 enum class lock_kind { shared, exclusive };
 enum class lock_result { held, unsupported, busy, failed };
 
-// One try for the lock, without waiting: busy when another program holds it.
-lock_result try_lock(int fd, lock_kind kind);
-// Tries, and while another program holds the lock tries again, the pause between tries
-// growing from a millisecond (a reader keeps to a millisecond, or clerks appending back to
-// back would always come first), for up to wait_ms: busy once that passed, or once an ending
-// signal was deferred meanwhile. The pauses let the signals a hold keeps back through
-// (signals::pause_ms), so a program stopped meanwhile stops holding nothing.
-lock_result lock(int fd, lock_kind kind, int wait_ms);
+// One try for the lock, without waiting: busy when another program holds it. How long to try
+// again, and how often, is the caller's to say (the appends' turns, common/records/filing.h;
+// a reader's, common/whole_read.h).
+[[nodiscard]] lock_result try_lock(int fd, lock_kind kind);
 void unlock(int fd);
 
 // A file opened by name, closed when the object goes. What could never serve as one (a
@@ -93,11 +92,14 @@ class file {
   // which passes once that program closes it; cannot for everything else.
   enum class refusal { cannot, in_use };
   // Opens the file for appending, creating it when, and only when, there is none: an existing
-  // file is never emptied, and a dangling link is not followed into a new file. When it
-  // cannot be opened, why says why (when given).
-  static std::optional<file> open_for_update(const char* name, refusal* why = nullptr);
+  // file is never emptied, and a dangling link is not followed into a new file. While it is
+  // open, another program's rename or removal of the file is refused where the system can
+  // refuse it (Windows); elsewhere the name may come to lead to another file, or to none,
+  // which names_open_file tells. When it cannot be opened, why says why (when given).
+  [[nodiscard]] static std::optional<file> open_for_update(const char* name,
+                                                           refusal* why = nullptr);
   // Opens an existing file for reading; never creates one.
-  static std::optional<file> open_for_reading(const char* name);
+  [[nodiscard]] static std::optional<file> open_for_reading(const char* name);
   // True for a file of its own bytes on a disk; false for a device, however it is reached
   // (a link to /dev/zero, say), whose reading may never end.
   bool regular() const;
@@ -107,28 +109,28 @@ class file {
   file(const file&) = delete;
   ~file();
 
-  lock_result lock(lock_kind kind, int wait_ms) { return platform::lock(fd_, kind, wait_ms); }
+  [[nodiscard]] lock_result try_lock(lock_kind kind) { return platform::try_lock(fd_, kind); }
   void unlock() { platform::unlock(fd_); }
   // One write at the end of the file, wherever the end is now: the count of bytes written,
   // which may be fewer than given (a full disk, a size limit), or -1 when none could be.
-  std::ptrdiff_t write_at_end(std::string_view bytes);
+  [[nodiscard]] std::ptrdiff_t write_at_end(std::string_view bytes);
   // Reads up to into.size() bytes at the offset, wherever the end is: the count, 0 past the
   // end, -1 when the system refused.
-  std::ptrdiff_t read_at(std::int64_t offset, std::span<char> into) const;
+  [[nodiscard]] std::ptrdiff_t read_at(std::int64_t offset, std::span<char> into) const;
   // The file's size; nothing when the system cannot say, or what is open has no size to cut
   // (a device).
-  std::optional<std::int64_t> size() const;
+  [[nodiscard]] std::optional<std::int64_t> size() const;
   // Cuts the file to the size; false when the system refused.
-  bool cut_to(std::int64_t size);
+  [[nodiscard]] bool cut_to(std::int64_t size);
   // Puts everything written so far on the disk, so that it survives a crash or a power
   // loss. False when the system reports it could not.
-  bool sync();
+  [[nodiscard]] bool sync();
   // True when open_for_update made the file rather than finding it: its name is new in the
   // directory, and sync_directory_of makes that name survive a crash too.
   bool created() const { return created_; }
   // Puts the names in the directory holding the named file on the disk. True once done,
   // and on a system that keeps a new name safe with the file's own sync.
-  static bool sync_directory_of(const char* name);
+  [[nodiscard]] static bool sync_directory_of(const char* name);
 
   // The descriptor, for read_some and the locks.
   int fd() const { return fd_; }
@@ -140,7 +142,7 @@ class file {
 };
 
 // True when the name is the file open on the descriptor, under this name or another.
-bool names_open_file(const char* name, int fd);
+[[nodiscard]] bool names_open_file(const char* name, int fd);
 
 // The program's arguments after its name. The names of files the platform opens are in the
 // same form: the bytes given on POSIX systems; GBK on Windows, taken from the system's wide

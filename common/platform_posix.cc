@@ -116,8 +116,8 @@ bool start_up() {
 }
 
 std::ptrdiff_t read_some(int fd, std::span<char> into) {
+  const int endings = signals::ending_caught();
   for (;;) {
-    if (signals::ending_caught() != 0) return 0;  // the program ends, filing what waits
     const ssize_t n = ::read(fd, into.data(), into.size());
     if (n >= 0) return n;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -127,18 +127,17 @@ std::ptrdiff_t read_some(int fd, std::span<char> into) {
     } else if (errno != EINTR) {
       return -1;
     }
+    if (signals::ending_caught() != endings) return read_interrupted;
   }
 }
 
 // poll rather than a blocking read, so that the read itself never waits longer than asked.
-// A poll that another signal interrupts (a stop and a continue, say) counts as the time
-// passing, so that the caller's bound holds on; an error shows in the read that follows.
+// A poll that a signal interrupts counts as the time passing (a stop and a continue, say), so
+// that the caller looks again and its bound holds on; an error shows in the read that follows.
 bool wait_for_input(int fd, int ms) {
-  if (signals::ending_caught() != 0) return true;
   pollfd readable{fd, POLLIN, 0};
   const int ready = ::poll(&readable, 1, ms);
-  if (ready < 0 && errno == EINTR) return signals::ending_caught() != 0;
-  return ready != 0;
+  return ready > 0 || (ready < 0 && errno != EINTR);
 }
 
 bool is_terminal(int fd) { return ::isatty(fd) != 0; }

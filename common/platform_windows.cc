@@ -83,11 +83,13 @@ void keep_standard_streams_open() {
 std::ptrdiff_t read_typed(HANDLE h, std::span<char> into) {
   const std::size_t want = std::min(into.size() > 1 ? into.size() - 1 : into.size(), console_chunk);
   DWORD got = 0;
-  // Ctrl-C aborts the read it interrupts; the console event that follows ends the process,
-  // so the read goes on rather than report an input error meanwhile.
+  // Ctrl-C aborts the read it interrupts. The console event that follows ends the process,
+  // so the read goes on rather than report an input error meanwhile; unless the program
+  // noted the event instead, which the caller is to look at.
+  const int endings = signals::ending_caught();
   while (!::ReadFile(h, into.data(), static_cast<DWORD>(want), &got, nullptr)) {
     if (::GetLastError() != ERROR_OPERATION_ABORTED) return -1;
-    if (signals::ending_caught() != 0) return 0;  // the program ends, filing what waits
+    if (signals::ending_caught() != endings) return read_interrupted;
   }
   if (got == 0 || into[0] == '\x1a') return 0;
   if (into[got - 1] == '\r' && got < into.size()) {
@@ -161,12 +163,15 @@ bool no_locks_here(DWORD error) {
 using windows::narrow_name;
 using windows::wide_name;
 
-// Other clerks keep reading and appending while we hold the file open.
-HANDLE open_handle(const char* name, DWORD access, DWORD disposition) {
-  return ::CreateFileW(wide_name(name).c_str(), access,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+// Other clerks keep reading and appending while we hold the file open. A reader lets the
+// file be renamed or removed meanwhile; a writer does not, so that no other program can put
+// another file in its place, or take its name away, while records are appended to it.
+HANDLE open_handle(const char* name, DWORD access, DWORD disposition, DWORD share) {
+  return ::CreateFileW(wide_name(name).c_str(), access, share, nullptr, disposition,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
+constexpr DWORD reader_share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD writer_share = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 }  // namespace
 
@@ -197,7 +202,6 @@ void unlock(int fd) {
 }
 
 std::ptrdiff_t read_some(int fd, std::span<char> into) {
-  if (signals::ending_caught() != 0) return 0;  // the program ends, filing what waits
   HANDLE h = handle_of(fd);
   if (is_console(h)) return read_typed(h, into);
   const auto want = static_cast<DWORD>(std::min(into.size(), largest_io));
@@ -223,15 +227,19 @@ std::ptrdiff_t read_some(int fd, std::span<char> into) {
 // A console is signalled by every event (a key going up, the mouse, the focus), and only a
 // line typed ahead is input: between those, the check is made again after a pause. A pipe
 // has no handle to wait on that says "bytes are here", so it is asked, the pause between
-// questions growing to 50 ms. A file never waits.
+// questions growing to 50 ms. A file never waits. A console event the program noted
+// (Ctrl-C while records wait) is seen at the next look, as a signal interrupts a wait on
+// other systems.
 bool wait_for_input(int fd, int ms) {
   HANDLE h = handle_of(fd);
   const bool console = is_console(h);
   if (!console && ::GetFileType(h) != FILE_TYPE_PIPE) return true;
   const std::int64_t deadline = milliseconds_now() + ms;
+  const int endings = signals::ending_caught();
   DWORD pause = 1;
   for (;;) {
-    if (signals::ending_caught() != 0 || !would_wait(fd)) return true;
+    if (signals::ending_caught() != endings) return false;
+    if (!would_wait(fd)) return true;
     const std::int64_t left = deadline - milliseconds_now();
     if (left <= 0) return false;
     const auto step = static_cast<DWORD>(std::min<std::int64_t>(left, pause));
@@ -250,7 +258,8 @@ bool is_terminal(int fd) { return is_console(handle_of(fd)); }
 
 converter text_converter() { return converter::notepad; }
 
-// The console hands over whole lines; a line that starts with Ctrl-Z ends its input.
+// The console hands over whole lines; a line that starts with Ctrl-Z ends its input, and
+// Ctrl-C noted meanwhile cuts the question short.
 std::optional<char> answer_on_console(std::string_view question) {
   HANDLE in = handle_of(0);
   if (!is_console(in) || !is_console(handle_of(1)) || !write_all(1, question)) return std::nullopt;
@@ -322,7 +331,7 @@ std::size_t gbk_to_utf8(std::string_view gbk, std::string& utf8) {
 
 std::optional<file> file::open_for_update(const char* name, refusal* why) {
   constexpr DWORD access = GENERIC_READ | GENERIC_WRITE;
-  HANDLE h = open_handle(name, access, OPEN_EXISTING);
+  HANDLE h = open_handle(name, access, OPEN_EXISTING, writer_share);
   // A program that opened the file sharing it for reading only (a spreadsheet does) keeps
   // every writer out until it closes it: that passes, as a lock does.
   if (why)
@@ -333,10 +342,10 @@ std::optional<file> file::open_for_update(const char* name, refusal* why) {
   if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
     // CREATE_NEW: if the file appeared meanwhile (or the name is a dangling link) we must
     // not create or empty anything; try the existing file once more instead.
-    h = open_handle(name, access, CREATE_NEW);
+    h = open_handle(name, access, CREATE_NEW, writer_share);
     created = h != INVALID_HANDLE_VALUE;
     if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS)
-      h = open_handle(name, access, OPEN_EXISTING);
+      h = open_handle(name, access, OPEN_EXISTING, writer_share);
   }
   const int fd = keep_if_usable(h, _O_BINARY);
   if (fd < 0) return std::nullopt;
@@ -344,8 +353,8 @@ std::optional<file> file::open_for_update(const char* name, refusal* why) {
 }
 
 std::optional<file> file::open_for_reading(const char* name) {
-  const int fd =
-      keep_if_usable(open_handle(name, GENERIC_READ, OPEN_EXISTING), _O_RDONLY | _O_BINARY);
+  const int fd = keep_if_usable(open_handle(name, GENERIC_READ, OPEN_EXISTING, reader_share),
+                                _O_RDONLY | _O_BINARY);
   if (fd < 0) return std::nullopt;
   return file(fd, false);
 }

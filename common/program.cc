@@ -40,14 +40,15 @@ int dialogue_status(const std::function<void(console&)>& dialogue, console& con)
 
 }  // namespace
 
+// Standard error is the last place to tell anything: when it fails, there is none other.
 void say_on_stderr(std::string_view message) {
   if (platform::stream_encoding(2) != platform::encoding::utf8) {
-    platform::write_all(2, message);
+    [[maybe_unused]] const bool said = platform::write_all(2, message);
     return;
   }
   std::string utf8;
   platform::gbk_to_utf8(message, utf8);
-  platform::write_all(2, utf8);
+  [[maybe_unused]] const bool said = platform::write_all(2, utf8);
 }
 
 int run_dialogue(const std::function<void(console&)>& dialogue,

@@ -43,10 +43,12 @@ class terminal_session {
   struct keys_read {
     std::size_t count = 0;   // keys read
     bool redraw = false;     // the window changed, or the program went on after a stop
-    bool ended = false;      // the terminal has no more input for us (it hung up), or an
-                             // ending signal was deferred: the program goes to its end
+    bool ended = false;      // the terminal has no more input for us (it hung up)
     bool failed = false;     // the terminal cannot be read (a device error)
     bool timed_out = false;  // wait_ms passed with no key
+    // An ending signal the program noted (signals::ending_caught) came while it waited: the
+    // caller looks at it, and reads again or ends.
+    bool interrupted = false;
   };
   // Waits for keys and reads what has arrived; returns at once, with no keys, when the line
   // must be drawn again, and after wait_ms milliseconds without a key (when not negative).

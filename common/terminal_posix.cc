@@ -140,10 +140,11 @@ std::size_t terminal_session::width() const {
 terminal_session::keys_read terminal_session::read_keys(std::span<char> into, int wait_ms) {
   bool redraw = false;
   bool ready = false;
+  const int endings = signals::ending_caught();
   {
     const signals::hold held;
     const std::int64_t deadline = platform::milliseconds_now() + wait_ms;
-    while (!redraw_due && !ready && signals::ending_caught() == 0) {
+    while (!redraw_due && !ready && signals::ending_caught() == endings) {
       const std::int64_t left = wait_ms < 0 ? -1 : deadline - platform::milliseconds_now();
       if (wait_ms >= 0 && left <= 0) break;
       ready = signals::wait_readable(in_fd_, static_cast<int>(left));
@@ -152,8 +153,8 @@ terminal_session::keys_read terminal_session::read_keys(std::span<char> into, in
     redraw_due = 0;
   }
   if (redraw) return {.redraw = true};
-  if (!ready && signals::ending_caught() == 0) return {.timed_out = true};
-  if (signals::ending_caught() != 0) return {.ended = true};  // the program ends, filing what waits
+  if (signals::ending_caught() != endings) return {.interrupted = true};
+  if (!ready) return {.timed_out = true};
   const ssize_t n = ::read(in_fd_, into.data(), into.size());
   if (n > 0) return {.count = static_cast<std::size_t>(n)};
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return {.redraw = true};

@@ -139,6 +139,7 @@ std::size_t terminal_session::width() const { return 0; }
 // stands for the keys.
 terminal_session::keys_read terminal_session::read_keys(std::span<char> into, int) {
   const std::ptrdiff_t n = platform::read_some(in_fd_, into);
+  if (n == platform::read_interrupted) return {.interrupted = true};
   return {.count = n > 0 ? static_cast<std::size_t>(n) : 0, .ended = n == 0, .failed = n < 0};
 }
 

@@ -13,4 +13,4 @@ inline constexpr int turn_wait_ms = 3000;
 // appends keep out of, with the signals held for the turn (a reader stopped holding it would
 // keep every clerk waiting). A turn kept longer than turn_wait_ms is not waited for: the read
 // goes ahead and raced is set, and while raced is set later reads wait for no turn.
-std::ptrdiff_t read_whole(int fd, std::span<char> into, bool& raced);
+[[nodiscard]] std::ptrdiff_t read_whole(int fd, std::span<char> into, bool& raced);

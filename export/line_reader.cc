@@ -4,12 +4,27 @@
 #include <span>
 
 #include "platform.h"
+#include "signals.h"
 #include "whole_read.h"
 
 namespace {
 
 constexpr std::size_t buffer_size = std::size_t{1} << 16;
 static_assert(buffer_size > line_reader::max_line);
+
+// How soon an ending signal noted while standard input has nothing for us ends the reading.
+constexpr int ending_check_ms = 100;
+
+// Standard input may be a pipe kept open with nothing more for a long while. An ending signal
+// noted just before a blocking read began would never cut that read short, so the wait goes
+// in bounded steps with the signal looked at between them; once one was noted the reading
+// ends as if interrupted, and the export stops there.
+std::ptrdiff_t read_unless_ending(int fd, std::span<char> into) {
+  for (;;) {
+    if (signals::ending_caught() != 0) return platform::read_interrupted;
+    if (platform::wait_for_input(fd, ending_check_ms)) return platform::read_some(fd, into);
+  }
+}
 
 }  // namespace
 
@@ -25,7 +40,7 @@ bool line_reader::fill() {
   end_ = have;
   const std::span<char> into = std::span(buffer_).subspan(end_);
   const std::ptrdiff_t got =
-      in_turns_ ? read_whole(fd_, into, raced_) : platform::read_some(fd_, into);
+      in_turns_ ? read_whole(fd_, into, raced_) : read_unless_ending(fd_, into);
   if (got <= 0) {
     failed_ = got < 0;
     ended_ = true;

@@ -56,7 +56,9 @@ bool names_workbook(std::string_view name) {
 
 // The messages speak the terminal's encoding at a terminal, the locale's elsewhere.
 void complain(message m, std::initializer_list<messages::value> values = {}) {
-  platform::write_all(2, messages::text(m, platform::text_encoding(2), values));
+  // Standard error is the last place to tell anything: when it fails, there is none other.
+  [[maybe_unused]] const bool said =
+      platform::write_all(2, messages::text(m, platform::text_encoding(2), values));
 }
 
 // While the export's temporary file exists, a signal that would end the program (an

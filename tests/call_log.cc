@@ -10,6 +10,12 @@
 // and STAFF_CALL_LOG_SIGNAL_IN_WRITE=n raises signal n inside that write, after the half is
 // written; STAFF_CALL_LOG_FAIL_TRUNCATE makes every ftruncate fail (EIO).
 //
+// STAFF_CALL_LOG_BUSY_UNTIL_SHARED makes every try for an exclusive lock find it held by
+// another process until the program first tries for a shared one (its listing reads the file),
+// as a lock another program lets go while the listing waits for it; and
+// STAFF_CALL_LOG_SCREEN_FAILS_AT=k makes the k-th write to standard output and every one after
+// it fail as a pipe whose reader went away (EPIPE), the screen gone at a known moment.
+//
 // STAFF_CALL_LOG_WRITES names a second log, of what the disk and the clerk get, in order:
 // each write to a regular file (the data file) with the bytes it wrote, each sync of one,
 // each cut of one to a size, and each write to standard output with its bytes, so that a
@@ -97,7 +103,13 @@ ssize_t write(int fd, const void* buf, size_t count) {
   static const auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
   static const int short_write = env_number("STAFF_CALL_LOG_SHORT_WRITE");
   static const int signal_in_write = env_number("STAFF_CALL_LOG_SIGNAL_IN_WRITE");
+  static const int screen_fails_at = env_number("STAFF_CALL_LOG_SCREEN_FAILS_AT");
   static int data_writes = 0;
+  static int screen_writes = 0;
+  if (fd == 1 && screen_fails_at > 0 && ++screen_writes >= screen_fails_at) {
+    errno = EPIPE;
+    return -1;
+  }
   if (fd <= 2) {
     const ssize_t n = next(fd, buf, count);
     if (fd == 1 && n > 0) note_write('O', n, buf);
@@ -149,6 +161,16 @@ int fcntl(int fd, int cmd, ...) {
   void* arg = va_arg(args, void*);
   va_end(args);
   if (no_locks() && (cmd == F_SETLK || cmd == F_SETLKW)) return errno = ENOLCK, -1;
+  static const bool busy_until_shared = std::getenv("STAFF_CALL_LOG_BUSY_UNTIL_SHARED") != nullptr;
+  static bool shared_tried = false;
+  if (busy_until_shared && cmd == F_SETLK) {
+    const short type = static_cast<struct flock*>(arg)->l_type;
+    if (type == F_RDLCK) shared_tried = true;
+    if (type == F_WRLCK && !shared_tried) {
+      note('B');
+      return errno = EAGAIN, -1;
+    }
+  }
   const int r = next(fd, cmd, arg);
   if (r != 0 && cmd == F_SETLK && (errno == EAGAIN || errno == EACCES)) {
     const int saved = errno;

@@ -2,10 +2,12 @@
 // can make some of them fail), and reading what it noted.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -60,3 +62,28 @@ class call_log {
   std::filesystem::path log_;
   std::vector<setting> settings_;
 };
+
+// One entry of the log of writes (tests/call_log.cc describes it).
+struct logged {
+  char what;          // W a write to the data file, S a sync of it, T a cut, O the screen
+  std::string bytes;  // of W and O
+};
+
+inline std::vector<logged> parse_writes(std::string_view log) {
+  std::vector<logged> entries;
+  while (!log.empty()) {
+    const std::size_t eol = log.find('\n');
+    if (eol == std::string_view::npos || eol < 3) {
+      ADD_FAILURE() << "the log of writes ends inside an entry";
+      break;
+    }
+    const char what = log[0];
+    const auto size =
+        static_cast<std::size_t>(std::atoll(std::string(log.substr(2, eol - 2)).c_str()));
+    log.remove_prefix(eol + 1);
+    const std::size_t carried = what == 'W' || what == 'O' ? size : 0;
+    entries.push_back({what, std::string(log.substr(0, carried))});
+    log.remove_prefix(std::min(carried, log.size()));
+  }
+  return entries;
+}

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "build_options.h"
+#include "call_log.h"
 #include "child_process.h"
 #include "clerks_at_once.h"
 #include "complaints.h"
@@ -256,7 +258,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, NoScreen, testing::ValuesIn(output_cases()),
 class ScreenGoesAway : public testing::TestWithParam<edition_row> {};
 
 // The reader of the screen goes away while the clerk goes on typing: what was typed in full
-// is still filed, whole, and the program ends at the next thing it has to show.
+// is still filed, whole, and the program ends at the next thing it has to show. Where the
+// screen's buffer holds all that the rest of the session shows (as clerks get it), that is
+// once the program next waits, with the second record held and filed; with the test build's
+// few bytes it is the second record's next question, before the record is held.
 TEST_P(ScreenGoesAway, FilesWhatWasTypedAndEnds) {
   const edition_row& c = GetParam();
   work_dir dir;
@@ -273,11 +278,123 @@ TEST_P(ScreenGoesAway, FilesWhatWasTypedAndEnds) {
   const auto end = p.wait();
   EXPECT_FALSE(end.hung);
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(slurp(dir / "tarvik.txt"), old_bytes + first.filed(c.lines) + second.filed(c.lines));
+  const bool second_held = console_screen_buffer >= 4096;
+  EXPECT_EQ(slurp(dir / "tarvik.txt"),
+            old_bytes + first.filed(c.lines) + (second_held ? second.filed(c.lines) : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ScreenGoesAway, testing::ValuesIn(filing_editions()),
                          [](const auto& p) { return p.param.name; });
+
+// A record waits for another program's lock; the clerk has it shown (option 2), then lists
+// the file (option 5), and the other program lets go while the listing waits for its turn;
+// the next record entered files the one that waited first, after the broken line the file
+// ends in, and the clerk is told that it starts a line of its own. When the screen goes at
+// that very message (its reader gone: the write that would show it fails), both records are
+// in the file, once each, and the program ends with status 1. Where in the screen's buffer
+// the message falls depends on the length of the listing and of the record shown, so the
+// cases are those lengths that put the end of the buffer inside the message, found from one
+// run whose screen stays.
+TEST(ScreenGoesAway, InsideTheMessageOfARecordThatWaitedFilesEachRecordOnce) {
+  if (windows_programs) GTEST_SKIP() << "the call log preloads into POSIX programs only";
+  const edition_row full = filing_editions().front();
+  const std::string fragment = "               2             Ol";
+  const std::string told = gbk(told_line_started);
+  constexpr std::size_t row = 143;  // a listing row, as long as its record line
+  struct staged {
+    std::string before;
+    record waited, next;
+    std::string input;
+  };
+  const auto stage = [&](std::size_t lines, std::size_t address_size) {
+    staged s{{}, nth_record(17, 1, std::string(address_size, 'a')), nth_record(17, 2), {}};
+    for (std::size_t n = 1; n <= lines; ++n)
+      s.before += nth_record(17, 100 + static_cast<int>(n)).line();
+    s.before += fragment;
+    s.input = "1\n1\n" + s.waited.typed() + "o\n2\n5\n1\n1\n" + s.next.typed() + "o\n0\n";
+    return s;
+  };
+  const auto start = [&](const fs::path& dir, const staged& s, call_log::setting extra) {
+    spill(dir / "tarvik.txt", s.before);
+    spill(dir / "input", s.input);
+    call_log log(dir / "calls", call_log::fault::none,
+                 {{"STAFF_CALL_LOG_BUSY_UNTIL_SHARED", "1"}, std::move(extra)});
+    return log.start(full.program_with_test_waits, dir,
+                     {.in = stream::file,
+                      .in_file = dir / "input",
+                      .errors_piped = true,
+                      .environment = {short_lock_wait, short_end_wait}});
+  };
+
+  // The screen of a run whose screen stays: where the message starts, and where each write
+  // of the screen ends.
+  struct screen_writes {
+    std::size_t told_at = std::string::npos;
+    std::vector<std::size_t> ends;
+  };
+  const auto screen_of = [&](const staged& s) {
+    work_dir dir;
+    auto p = start(dir.path(), s, {"STAFF_CALL_LOG_WRITES", (dir / "writes").string()});
+    p->screen_to_end();
+    EXPECT_EQ(p->wait().status, 0);
+    screen_writes w;
+    std::string screen;
+    for (const logged& l : parse_writes(slurp(dir / "writes")))
+      if (l.what == 'O') {
+        screen += l.bytes;
+        w.ends.push_back(screen.size());
+      }
+    w.told_at = screen.find(told);
+    return w;
+  };
+  // The write that carries the message's first byte, 1 for the first; 0 when the message is
+  // all in one write, which then carries more than it.
+  const auto write_inside = [&](const screen_writes& w) -> std::size_t {
+    for (std::size_t k = 0; k < w.ends.size(); ++k)
+      if (w.ends[k] > w.told_at) return w.ends[k] < w.told_at + told.size() ? k + 1 : 0;
+    return 0;
+  };
+  // Where the writes fall with the longest listing: after the first read of the input, then
+  // at every buffer's length. The lengths that put one of those ends inside the message are
+  // tried, each seen first with its screen staying.
+  const screen_writes longest = screen_of(stage(700, 1));
+  ASSERT_NE(longest.told_at, std::string::npos);
+  ASSERT_GE(longest.ends.size(), 3u) << "the screen was not written in full buffers";
+  const std::size_t first_read = longest.ends[0], buffer = longest.ends[1] - longest.ends[0];
+  const std::size_t told_at_1 = longest.told_at - 699 * row;
+  struct length {
+    std::size_t lines, address_size;
+  };
+  std::vector<length> candidates;
+  for (std::size_t lines = 1; lines <= 700; ++lines)
+    for (std::size_t pad = 0; pad < 29; ++pad) {
+      const std::size_t at = told_at_1 + (lines - 1) * row + pad - first_read;
+      if (at / buffer != (at + told.size() - 1) / buffer) {
+        candidates.push_back({lines, pad + 1});
+        break;
+      }
+    }
+  ASSERT_FALSE(candidates.empty());
+  int tried = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const length& c = candidates[k * (candidates.size() - 1) / 3];
+    SCOPED_TRACE(std::to_string(c.lines) + " lines, an address of " +
+                 std::to_string(c.address_size));
+    const staged s = stage(c.lines, c.address_size);
+    const std::size_t write = write_inside(screen_of(s));
+    if (write == 0) continue;
+    ++tried;
+    work_dir dir;
+    auto p = start(dir.path(), s, {"STAFF_CALL_LOG_SCREEN_FAILS_AT", std::to_string(write)});
+    p->screen_to_end();  // what the screen still took before it went
+    EXPECT_EQ(p->wait().status, 1);
+    EXPECT_EQ(readable(p->errors_to_end()), "");
+    const std::string file = slurp(dir / "tarvik.txt");
+    EXPECT_TRUE(file == s.before + "\n" + s.waited.line() + s.next.line())
+        << "the file ends in: " << readable(file.substr(s.before.size() - fragment.size()));
+  }
+  EXPECT_GT(tried, 0) << "no length put a write's end inside the message";
+}
 
 // ---- A data file that may grow no further ----
 
@@ -288,8 +405,6 @@ class FileSizeLimit : public testing::TestWithParam<edition_row> {};
 // after it wait behind it, in order), the file holds the records that fitted and nothing of
 // the one that met the limit, and those that never got in are named at the end, status 1.
 TEST_P(FileSizeLimit, IsToldAndEveryRecordStaysHeld) {
-  if (!short_waits)
-    GTEST_SKIP() << "the record never reaches the file, and the end would wait a minute for it";
   const edition_row& c = GetParam();
   work_dir dir;
   std::string input = "1\n10\n", fitted;
@@ -302,7 +417,7 @@ TEST_P(FileSizeLimit, IsToldAndEveryRecordStaysHeld) {
   // Seven records fit in full, whichever form the file takes.
   const rlim_t limit = c.lines ? 7 * 143 + 23 : fitted.size() + 10;
   // The screen goes to a pipe, which knows no size limit.
-  child_process p(c.program, dir.path(),
+  child_process p(c.program_with_test_waits, dir.path(),
                   {.in = stream::file,
                    .in_file = dir / "input",
                    .file_size_limit = limit,
@@ -318,7 +433,7 @@ TEST_P(FileSizeLimit, IsToldAndEveryRecordStaysHeld) {
     ++times;
   EXPECT_EQ(times, 1u);
   EXPECT_EQ(readable(p.errors_to_end()),
-            told_waits_at_end + told_unfiled + " 1050007 1050008 1050009\n");
+            told_waits_at_end_failed + told_unfiled + " 1050007 1050008 1050009\n");
   EXPECT_NE(screen.find("职工号：1050009\n姓名: P5R9\n"), std::string::npos)
       << "the last record is not held";
   EXPECT_TRUE(slurp(dir / "tarvik.txt") == fitted) << "the file is not the records that fitted";

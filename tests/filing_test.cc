@@ -28,18 +28,17 @@ TEST_P(Filing, FailedWriteIsToldAndTheRecordStaysHeld) {
   if (windows_programs)
     GTEST_SKIP() << "Windows has no device that refuses writes, and a link to one is refused as "
                     "a device; the file size limit fails the write instead (FileSizeLimit)";
-  if (!short_waits)
-    GTEST_SKIP() << "the record never reaches the file, and the end would wait a minute for it";
   const edition_row& e = GetParam();
-  const run_result r = run(e.program, gbk("1\n1\n" + v3::zhang.typed + e.stop + "\n2\n0\n"),
-                           {.setup =
-                                [](const std::filesystem::path& work) {
-                                  std::filesystem::create_symlink("/dev/full", work / "tarvik.txt");
-                                },
-                            .environment = {short_end_wait}});
+  const run_result r =
+      run(e.program_with_test_waits, gbk("1\n1\n" + v3::zhang.typed + e.stop + "\n2\n0\n"),
+          {.setup =
+               [](const std::filesystem::path& work) {
+                 std::filesystem::create_symlink("/dev/full", work / "tarvik.txt");
+               },
+           .environment = {short_end_wait}});
   EXPECT_FALSE(r.hung);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.errors, gbk(told_waits_at_end + told_unfiled + " 1001\n"));
+  EXPECT_EQ(r.errors, gbk(told_waits_at_end_failed + told_unfiled + " 1001\n"));
   EXPECT_TRUE(same_bytes(r.screen, gbk(e.menu + v3::ask_batch + e.record_prompts + write_failed +
                                        e.ask_go_on + "1001" + e.menu + v3::zhang.shown + e.menu)));
 }
@@ -150,3 +149,53 @@ INSTANTIATE_TEST_SUITE_P(Filing, FileEnd, testing::ValuesIn(file_end_cases()),
                          [](const auto& p) { return p.param.name; });
 
 }  // namespace
+
+// ---- A listing, then a record after a broken line ----
+
+// A file of whole lines and then part of one, listed (which fills the screen's buffer with
+// its rows), then a record entered: the record starts a line of its own and the clerk is told
+// so, wherever that message falls in the screen's buffer. Every count of lines up to 700 is
+// run, so that the message meets the buffer's end at one of them in a build of any size.
+struct listing_range {
+  std::string name;
+  int first, last;
+};
+
+void PrintTo(const listing_range& c, std::ostream* os) { *os << c.name; }
+
+std::vector<listing_range> listing_ranges() {
+  std::vector<listing_range> ranges;
+  for (int first = 1; first <= 700; first += 100)
+    ranges.push_back(
+        {"Lines" + std::to_string(first) + "To" + std::to_string(first + 99), first, first + 99});
+  return ranges;
+}
+
+class ListedThenEntered : public testing::TestWithParam<listing_range> {};
+
+TEST_P(ListedThenEntered, TheRecordFollowsABrokenLineOnALineOfItsOwn) {
+  const listing_range& c = GetParam();
+  const edition_row e = filing_editions().front();
+  const record r = nth_record(8, 1);
+  const std::string fragment = "               2             Ol";
+  std::string lines;
+  for (int n = 1; n <= c.last; ++n) {
+    lines += nth_record(8, 100 + n).line();
+    if (n < c.first) continue;
+    SCOPED_TRACE(std::to_string(n) + " lines");
+    const run_result ran = run(e.program, gbk("5\n1\n1\n" + r.typed() + e.stop + "\n0\n"),
+                               {.file_before = lines + fragment});
+    ASSERT_FALSE(ran.hung);
+    ASSERT_EQ(ran.status, 0) << readable(ran.errors);
+    ASSERT_EQ(ran.errors, "");
+    ASSERT_TRUE(ran.file.has_value());
+    ASSERT_TRUE(*ran.file == lines + fragment + "\n" + r.line());
+    const std::string told = gbk(told_line_started);
+    const std::size_t at = ran.screen.find(told);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(ran.screen.find(told, at + 1), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Filing, ListedThenEntered, testing::ValuesIn(listing_ranges()),
+                         [](const auto& p) { return p.param.name; });

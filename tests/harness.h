@@ -16,16 +16,17 @@
 // a POSIX program meets (a device that refuses writes, its own system calls) are skipped.
 inline constexpr bool windows_programs = STAFF_TEST_WINDOWS_PROGRAMS != 0;
 
-// Settings for a program's environment: in the test build (scripts/test) its waits for the
-// data file, another program's lock (usually 3 s) and the end's wait for the records that
-// still wait (usually a minute), are cut to a few milliseconds, so that a test of a record
-// that waits never waits out a real lock wait. Elsewhere they are ignored, and the test
-// only takes longer.
+// The filing editions built to take the waits a test asks for (test-waits/ in the build):
+// those a test drives when it must not sit out a real wait.
+inline const std::string staff_v3_test_waits = STAFF_V3_TEST_WAITS;
+inline const std::string staff_v2_test_waits = STAFF_V2_TEST_WAITS;
+// Settings for their environment: their waits for the data file, another program's lock
+// (usually 3 s), the end's wait for the records that still wait (usually a minute) and the
+// wait for input between tries while records wait (usually half a second), cut to a few
+// milliseconds. The programs clerks get read no such thing.
 inline const std::string short_lock_wait = "STAFF_TEST_LOCK_WAIT_MS=20";
 inline const std::string short_end_wait = "STAFF_TEST_END_WAIT_MS=20";
-// Whether the programs under test take those settings: a test that would otherwise see the
-// end's minute pass before what it waits for is skipped when they do not.
-inline constexpr bool short_waits = STAFF_TEST_SHORT_WAITS != 0;
+inline const std::string short_idle_wait = "STAFF_TEST_IDLE_WAIT_MS=5";
 
 // A file's bytes, empty when it cannot be read; and a file made to hold exactly these bytes.
 std::string slurp(const std::filesystem::path& p);

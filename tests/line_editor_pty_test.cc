@@ -90,10 +90,12 @@ class clerk_terminal {
       null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
       out = null_fd;
     }
-    std::string program = STAFF_V3;
+    // The program clerks get, or the one that takes the waits a test asks for.
+    const std::string edition = environment.empty() ? STAFF_V3 : staff_v3_test_waits;
+    std::string program = edition;
     if (luit) {
       program = (dir.parent_path() / (dir.filename().string() + "-luit")).string();
-      std::ofstream(program) << "#!/bin/sh\nexec luit -encoding GBK " << STAFF_V3 << "\n";
+      std::ofstream(program) << "#!/bin/sh\nexec luit -encoding GBK " << edition << "\n";
       fs::permissions(program, fs::perms::owner_all);
     }
     if (luit) environment.push_back(std::string(platform::force_gbk_variable) + "=1");
@@ -686,7 +688,7 @@ TEST_P(BusyTerminal, AnInterruptWhileARecordWaitsFilesItFirst) {
     ASSERT_TRUE(t.shows("等那个程序用完后自动写入")) << t.screen();
     ASSERT_TRUE(t.answer("结束请按：o", "o\n")) << t.screen();
     ASSERT_TRUE(t.answer("1001主菜单:", "\x03")) << t.screen();
-    ASSERT_TRUE(t.shows("程序最多再试 60 秒")) << t.screen();
+    ASSERT_TRUE(t.shows("程序最多再等 60 秒")) << t.screen();
     EXPECT_EQ(slurp(dir / "tarvik.txt"), "");
     ::close(lock_fd);
     EXPECT_EQ(t.wait_exit(), 128 + SIGINT);

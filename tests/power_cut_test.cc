@@ -26,31 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One entry of the log of writes (tests/call_log.cc describes it).
-struct logged {
-  char what;          // W a write to the data file, S a sync of it, T a cut, O the screen
-  std::string bytes;  // of W and O
-};
-
-std::vector<logged> parse_writes(std::string_view log) {
-  std::vector<logged> entries;
-  while (!log.empty()) {
-    const std::size_t eol = log.find('\n');
-    if (eol == std::string_view::npos || eol < 3) {
-      ADD_FAILURE() << "the log of writes ends inside an entry";
-      break;
-    }
-    const char what = log[0];
-    const auto size =
-        static_cast<std::size_t>(std::atoll(std::string(log.substr(2, eol - 2)).c_str()));
-    log.remove_prefix(eol + 1);
-    const std::size_t carried = what == 'W' || what == 'O' ? size : 0;
-    entries.push_back({what, std::string(log.substr(0, carried))});
-    log.remove_prefix(std::min(carried, log.size()));
-  }
-  return entries;
-}
-
 // The data file as a cut could find it at one moment: what was synced last, the appends
 // made since, and how many records the clerk had seen the next question of by then.
 struct moment {
@@ -149,6 +124,16 @@ std::vector<moment> moments_of(const edition_row& e, const session& s) {
   std::vector<moment> moments;
   moment now{s.before, {}, 0};
   std::size_t written = 0;
+  // What the clerk has seen so far, however many writes of the screen it took, and how many
+  // of the questions after a record's last answer it held then.
+  std::string screen;
+  std::size_t questions = 0;
+  const auto questions_in = [&](const std::string& seen) {
+    std::size_t n = 0;
+    for (const std::string& q : {gbk(v3::ask_number), gbk(e.ask_go_on)})
+      for (auto at = seen.find(q); at != std::string::npos; at = seen.find(q, at + 1)) ++n;
+    return n;
+  };
   moments.push_back(now);
   for (const logged& entry : s.log) {
     switch (entry.what) {
@@ -165,10 +150,13 @@ std::vector<moment> moments_of(const edition_row& e, const session& s) {
         now.later.clear();
         break;
       case 'O':
-        // The question after a record's last answer: from here the clerk takes it as filed.
-        if (entry.bytes.find(gbk(v3::ask_number)) != std::string::npos ||
-            entry.bytes.find(gbk(e.ask_go_on)) != std::string::npos)
+        // The question after a record's last answer, shown whole: from here the clerk takes
+        // the record as filed.
+        screen += entry.bytes;
+        if (const std::size_t shown = questions_in(screen); shown > questions) {
+          questions = shown;
           now.asked_past = written;
+        }
         break;
       default: ADD_FAILURE() << "the file was cut back in a session with room to spare";
     }

@@ -132,8 +132,6 @@ class GrowsNoFurther : public testing::TestWithParam<wall_case> {};
 TEST_P(GrowsNoFurther, KeepsWholeRecordsAndALaterRunAppendsCleanly) {
   const wall_case& c = GetParam();
   if (c.full_disk && ::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
-  if (!short_waits)
-    GTEST_SKIP() << "the record never reaches the file, and the end would wait a minute for it";
   work_dir dir;
   const fs::path at = dir / "disk";
   std::optional<small_disk> disk;
@@ -161,7 +159,7 @@ TEST_P(GrowsNoFurther, KeepsWholeRecordsAndALaterRunAppendsCleanly) {
   if (!c.full_disk) limit = room;
   {
     call_log log(dir / "calls", c.no_locks ? call_log::fault::no_locks : call_log::fault::none);
-    auto p = log.start(c.ed.program, at,
+    auto p = log.start(c.ed.program_with_test_waits, at,
                        {.in = stream::file,
                         .in_file = dir / "input",
                         .file_size_limit = limit,
@@ -176,7 +174,8 @@ TEST_P(GrowsNoFurther, KeepsWholeRecordsAndALaterRunAppendsCleanly) {
     std::string unfiled;
     for (std::size_t i = records.size() - refused; i < records.size(); ++i)
       unfiled += " " + std::to_string(records[i].number);
-    EXPECT_EQ(readable(p->errors_to_end()), told_waits_at_end + told_unfiled + unfiled + "\n");
+    EXPECT_EQ(readable(p->errors_to_end()),
+              told_waits_at_end_failed + told_unfiled + unfiled + "\n");
   }
   EXPECT_TRUE(slurp(at / "tarvik.txt") == fitted) << "the file is not the records that fitted";
 
@@ -198,9 +197,8 @@ INSTANTIATE_TEST_SUITE_P(WholeRecords, GrowsNoFurther, testing::ValuesIn(wall_ca
 
 // ---- Another program keeps the file locked ----
 
-const std::string told_waits_at_end =
-    "还有记录没写进数据文件 tarvik.txt：程序最多再试 60 秒（按 Ctrl-C 不再等待）……\n";
-const std::string told_unfiled = "下面这些职工号的记录没能写进数据文件 tarvik.txt，程序结束后就没有了，请以后重新录入：";
+const std::string told_unfiled =
+    "下面这些职工号的记录没能写进数据文件 tarvik.txt，程序结束后就没有了，请以后重新录入：";
 // A Windows program alone on its console (under Wine, at a pseudo-terminal) waits for a key
 // after its last words before the window closes.
 const std::string closing_prompt = "按任意键关闭窗口……";
@@ -225,17 +223,17 @@ TEST_P(LockedByAnother, PastTheWaitRecordsWaitAndAreFiledInOrder) {
   spill(dir / "input", gbk(entry_input(e, records, "2\n")));
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  child_process p(e.program, dir.path(),
+  child_process p(e.program_with_test_waits, dir.path(),
                   {.in = stream::file,
                    .in_file = dir / "input",
                    .errors_piped = true,
                    .environment = {short_lock_wait}});
-  ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end)));
+  ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end_busy)));
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line) << "a record went past the lock";
   lock.release();
   const std::string screen = readable(p.screen_to_end());
   EXPECT_EQ(p.wait().status, 0);
-  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end + told_waiting_filed);
+  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end_busy + told_waiting_filed);
   EXPECT_EQ(count(screen, told_busy), 1u) << "not told once for the wait: " << screen;
   EXPECT_EQ(count(screen, write_failed), 0u);
   EXPECT_NE(screen.find(records.back().shown()), std::string::npos) << "the record is not held";
@@ -253,16 +251,17 @@ TEST_P(LockedByAnother, PastTheEndNamesTheUnfiledRecords) {
   spill(dir / "input", gbk(entry_input(e, records)));
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  child_process p(e.program, dir.path(),
+  child_process p(e.program_with_test_waits, dir.path(),
                   {.in = stream::file,
                    .in_file = dir / "input",
                    .errors_piped = true,
                    .environment = {short_lock_wait}});
-  ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end)));
+  ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end_busy)));
   p.kill(SIGINT);
   p.screen_to_end();
   EXPECT_EQ(p.wait().status, 1);
-  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end + told_unfiled + " 1060007 1060008\n");
+  EXPECT_EQ(readable(p.errors_to_end()),
+            told_waits_at_end_busy + told_unfiled + " 1060007 1060008\n");
   lock.release();
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line);
 }
@@ -303,7 +302,8 @@ TEST_P(LockedByAnother, WaitingRecordsAreFiledWhileTheClerkIsIdle) {
   const record first = nth_record(6, 3), second = nth_record(6, 4);
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  child_process p(e.program, dir.path(), {.environment = {short_lock_wait}});
+  child_process p(e.program_with_test_waits, dir.path(),
+                  {.environment = {short_lock_wait, short_idle_wait}});
   ASSERT_TRUE(p.type(gbk("1\n2\n" + first.typed() + second.typed())));
   ASSERT_TRUE(p.shows(gbk(told_busy)));
   ASSERT_TRUE(p.shows(gbk(e.ask_go_on)));
@@ -330,7 +330,7 @@ TEST(WholeRecords, AListingThatCannotOpenTheFileStillNamesTheRecordThatWaits) {
   const record r = nth_record(6, 9);
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  child_process p(full.program, dir.path(),
+  child_process p(full.program_with_test_waits, dir.path(),
                   {.errors_piped = true, .environment = {short_lock_wait, short_end_wait}});
   ASSERT_TRUE(p.type(gbk("1\n1\n" + r.typed())));
   ASSERT_TRUE(p.shows(gbk(told_busy)));
@@ -338,12 +338,12 @@ TEST(WholeRecords, AListingThatCannotOpenTheFileStillNamesTheRecordThatWaits) {
   ASSERT_TRUE(p.type(full.stop + "\n5\n0\n"));
   p.close_input();
   // The end's wait is short in the test build; elsewhere the clerk's Ctrl-C gives it up.
-  ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end)));
+  ASSERT_TRUE(p.shows_error(gbk(told_waits_at_end_busy)));
   p.kill(SIGINT);
   const std::string screen = p.screen_to_end();
   EXPECT_EQ(p.wait().status, 1);
   EXPECT_TRUE(screen.ends_with(gbk(full.menu) + "Cannot open file")) << readable(screen);
-  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end + told_unfiled + " 1060009\n");
+  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end_busy + told_unfiled + " 1060009\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRecords, LockedByAnother, testing::ValuesIn(filing_editions()),
@@ -388,7 +388,8 @@ TEST_P(InUseByAnother, RecordsWaitAndAreFiledOnceItLetsGo) {
   const record first = nth_record(6, 10), second = nth_record(6, 11);
   share_holder holder(dir.path());
   ASSERT_TRUE(holder.held());
-  child_process p(e.program, dir.path(), {.errors_piped = true, .environment = {short_lock_wait}});
+  child_process p(e.program_with_test_waits, dir.path(),
+                  {.errors_piped = true, .environment = {short_lock_wait}});
   ASSERT_TRUE(p.type(gbk("1\n2\n" + first.typed() + second.typed())));
   ASSERT_TRUE(p.shows(gbk(told_in_use)));
   ASSERT_TRUE(p.shows(gbk(e.ask_go_on)));
@@ -410,7 +411,6 @@ TEST_P(InUseByAnother, RecordsWaitAndAreFiledOnceItLetsGo) {
 // Never let go: the end waits its bound, then names both records, status 1.
 TEST_P(InUseByAnother, NeverLetGoTheRecordsAreNamedAtTheEnd) {
   if (!windows_programs) GTEST_SKIP() << "share modes are Windows's: POSIX files have none";
-  if (!short_waits) GTEST_SKIP() << "the programs were built without the tests' short waits";
   const edition_row& e = GetParam();
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
@@ -418,7 +418,7 @@ TEST_P(InUseByAnother, NeverLetGoTheRecordsAreNamedAtTheEnd) {
   spill(dir / "input", gbk(entry_input(e, records)));
   share_holder holder(dir.path());
   ASSERT_TRUE(holder.held());
-  child_process p(e.program, dir.path(),
+  child_process p(e.program_with_test_waits, dir.path(),
                   {.in = stream::file,
                    .in_file = dir / "input",
                    .errors_piped = true,
@@ -426,7 +426,8 @@ TEST_P(InUseByAnother, NeverLetGoTheRecordsAreNamedAtTheEnd) {
   const std::string screen = readable(p.screen_to_end());
   EXPECT_EQ(p.wait().status, 1);
   EXPECT_EQ(count(screen, told_in_use), 1u) << screen;
-  EXPECT_EQ(readable(p.errors_to_end()), told_waits_at_end + told_unfiled + " 1060012 1060013\n");
+  EXPECT_EQ(readable(p.errors_to_end()),
+            told_waits_at_end_in_use + told_unfiled + " 1060012 1060013\n");
   holder.release();
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line);
 }
@@ -451,7 +452,7 @@ class at_terminal {
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
     if (!errors_on_terminal && ::pipe2(errors_, O_CLOEXEC) != 0) return;
     program_.emplace(
-        full.program,
+        full.program_with_test_waits,
         launch_options{.dir = dir,
                        .streams = {slave, slave, errors_on_terminal ? slave : errors_[1]},
                        .controlling_terminal = true,
@@ -536,7 +537,7 @@ TEST(WholeRecords, AtATerminalWaitingRecordsAreFiledWhileTheClerkIsIdle) {
   const record r = nth_record(6, 5);
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  at_terminal t(dir.path(), true, {short_lock_wait});
+  at_terminal t(dir.path(), true, {short_lock_wait, short_idle_wait});
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.shows("退出请按：0"));
   ASSERT_TRUE(t.type("1\n1\n" + r.typed()));
@@ -586,8 +587,6 @@ TEST(WholeRecords, AClosedWindowLetsTheEndWaitRunAndWritesNothingMoreThere) {
 TEST(WholeRecords, AfterAHangUpTheUnfiledAreStillNamedOnStandardError) {
   if (windows_programs)
     GTEST_SKIP() << "Windows has no hang-up signal; a closed console ends the process";
-  if (!short_waits)
-    GTEST_SKIP() << "the record never reaches the file, and the end would wait a minute for it";
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
   const record r = nth_record(6, 7);
@@ -604,7 +603,7 @@ TEST(WholeRecords, AfterAHangUpTheUnfiledAreStillNamedOnStandardError) {
   // never let go, so the wait runs to its bound.
   EXPECT_EQ(t.program().wait().status, 1);
   EXPECT_EQ(readable(t.rest_of_screen()), "");
-  EXPECT_EQ(readable(t.errors()), told_waits_at_end + told_unfiled + " 1060007\n");
+  EXPECT_EQ(readable(t.errors()), told_waits_at_end_busy + told_unfiled + " 1060007\n");
   EXPECT_EQ(slurp(dir / "tarvik.txt"), old_line);
 }
 
@@ -617,7 +616,7 @@ TEST(WholeRecords, OnAConsoleWaitingRecordsAreFiledWhileTheClerkIsIdle) {
   const record r = nth_record(6, 15);
   file_lock lock(dir / "tarvik.txt");
   ASSERT_TRUE(lock.held());
-  at_terminal t(dir.path(), true, {short_lock_wait});
+  at_terminal t(dir.path(), true, {short_lock_wait, short_idle_wait});
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.shows("退出请按：0"));
   ASSERT_TRUE(t.type("1\n1\n" + r.typed()));
@@ -639,7 +638,6 @@ TEST(WholeRecords, OnAConsoleWaitingRecordsAreFiledWhileTheClerkIsIdle) {
 TEST(WholeRecords, OnAConsoleTheEndAsksWhetherToKeepWaiting) {
   if (!windows_programs)
     GTEST_SKIP() << "a Windows console only: at a POSIX terminal and through pipes nobody is asked";
-  if (!short_waits) GTEST_SKIP() << "the programs were built without the tests' short waits";
   const std::string asked = "继续等待请按：1，不再等待（这些记录会丢失）请按：2";
   for (const bool let_go : {true, false}) {
     SCOPED_TRACE(let_go ? "let go" : "given up");
@@ -677,8 +675,9 @@ TEST(WholeRecords, AFailedWriteIsFiledOnceThereIsRoom) {
   work_dir dir;
   spill(dir / "tarvik.txt", old_line);
   const record r = nth_record(6, 8);
-  child_process p(full.program, dir.path(),
-                  {.file_size_limit = old_line.size() + 10, .environment = {short_lock_wait}});
+  child_process p(
+      full.program_with_test_waits, dir.path(),
+      {.file_size_limit = old_line.size() + 10, .environment = {short_lock_wait, short_idle_wait}});
   ASSERT_TRUE(p.type(gbk("1\n1\n" + r.typed())));
   ASSERT_TRUE(p.shows(gbk(write_failed)));
   ASSERT_TRUE(p.shows(gbk(full.ask_go_on)));
@@ -692,6 +691,116 @@ TEST(WholeRecords, AFailedWriteIsFiledOnceThereIsRoom) {
   p.screen_to_end();
   EXPECT_EQ(p.wait().status, 0);
 }
+
+// ---- Another program moves the file ----
+
+const std::string told_replaced =
+    "数据文件 tarvik.txt 已被其他程序替换、改名或删除：以后的记录写入现在名为 tarvik.txt 的"
+    "文件（没有时新建一个）。\n";
+
+// What another program does with tarvik.txt while a clerk is in the middle of a batch.
+enum class move { replaced_by_rename, removed, renamed_away };
+
+struct move_case {
+  std::string name;
+  edition_row ed;
+  move how;
+};
+
+std::ostream& operator<<(std::ostream& os, const move_case& c) { return os << c.name; }
+
+std::vector<move_case> move_cases() {
+  std::vector<move_case> cases;
+  for (const edition_row& e : filing_editions()) {
+    cases.push_back({e.name + "ReplacedByARename", e, move::replaced_by_rename});
+    cases.push_back({e.name + "Removed", e, move::removed});
+    cases.push_back({e.name + "RenamedAway", e, move::renamed_away});
+  }
+  return cases;
+}
+
+class FileMovedMidBatch : public testing::TestWithParam<move_case> {};
+
+// A batch of three typed at a pipe. Once the first record is filed (the program asks for the
+// second), another program saves the file by writing a new one and renaming it over the name
+// (as sed -i, an editor or a spreadsheet saving a text file do), or removes it, or renames it
+// away (a year's file put aside): the clerk is told once, and the records typed afterwards are
+// in the file tarvik.txt names now, once each, the file the other program left alone as it
+// left it.
+TEST_P(FileMovedMidBatch, TheRecordsTypedAfterwardsAreInTheFileTheNameLeadsTo) {
+  const move_case& c = GetParam();
+  const edition_row& e = c.ed;
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record first = nth_record(18, 1), second = nth_record(18, 2), third = nth_record(18, 3);
+  child_process p(e.program, dir.path());
+  ASSERT_TRUE(p.type(gbk("1\n3\n" + first.typed())));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(p.shows(gbk(v3::ask_number)));  // the second record's
+  const std::string before = old_line + first.filed(e.lines);
+  ASSERT_EQ(slurp(dir / "tarvik.txt"), before);
+  std::string expected;
+  switch (c.how) {
+    case move::replaced_by_rename:
+      spill(dir / "tarvik.txt.new", before);
+      fs::rename(dir / "tarvik.txt.new", dir / "tarvik.txt");
+      expected = before;
+      break;
+    case move::removed: fs::remove(dir / "tarvik.txt"); break;
+    case move::renamed_away: fs::rename(dir / "tarvik.txt", dir / "tarvik-2026.txt"); break;
+  }
+  ASSERT_TRUE(p.type(gbk(second.typed() + third.typed() + e.stop + "\n0\n")));
+  p.close_input();
+  const std::string screen = readable(p.screen_to_end());
+  EXPECT_EQ(p.wait().status, 0);
+  EXPECT_EQ(count(screen, told_replaced), 1u) << screen;
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), expected + second.filed(e.lines) + third.filed(e.lines));
+  if (c.how == move::renamed_away) {
+    EXPECT_EQ(slurp(dir / "tarvik-2026.txt"), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRecords, FileMovedMidBatch, testing::ValuesIn(move_cases()),
+                         [](const auto& p) { return p.param.name; });
+
+class RewrittenWhileRecordsWait : public testing::TestWithParam<edition_row> {};
+
+// Two records wait for the lock another program holds; that program rewrites the file (a new
+// one renamed over the name, with a line of its own added) and lets go: the records are filed
+// into the file the name leads to now, after that program's line, once each, while the clerk
+// is idle, and the clerk is told so and that the file was replaced.
+TEST_P(RewrittenWhileRecordsWait, TheyAreFiledIntoTheNewFile) {
+  if (windows_programs)
+    GTEST_SKIP() << "under Wine the check for input still to come does not see the test's pipe "
+                    "empty, so the retry before a wait falls at the end (at a console it shows)";
+  const edition_row& e = GetParam();
+  work_dir dir;
+  spill(dir / "tarvik.txt", old_line);
+  const record first = nth_record(18, 4), second = nth_record(18, 5), theirs = nth_record(18, 6);
+  file_lock lock(dir / "tarvik.txt");
+  ASSERT_TRUE(lock.held());
+  child_process p(e.program_with_test_waits, dir.path(),
+                  {.environment = {short_lock_wait, short_idle_wait}});
+  ASSERT_TRUE(p.type(gbk("1\n2\n" + first.typed() + second.typed())));
+  ASSERT_TRUE(p.shows(gbk(told_busy)));
+  ASSERT_TRUE(p.shows(gbk(e.ask_go_on)));
+  const std::string rewritten = old_line + theirs.filed(e.lines);
+  spill(dir / "tarvik.txt.new", rewritten);
+  fs::rename(dir / "tarvik.txt.new", dir / "tarvik.txt");
+  lock.release();
+  ASSERT_TRUE(p.shows(gbk(told_waiting_filed)));
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), rewritten + first.filed(e.lines) + second.filed(e.lines));
+  ASSERT_TRUE(p.type(e.stop + "\n0\n"));
+  p.close_input();
+  const std::string screen = readable(p.screen_to_end());
+  EXPECT_EQ(p.wait().status, 0);
+  EXPECT_EQ(count(screen, told_replaced), 1u) << screen;
+  EXPECT_EQ(count(screen, told_busy), 1u) << screen;
+  EXPECT_EQ(slurp(dir / "tarvik.txt"), rewritten + first.filed(e.lines) + second.filed(e.lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRecords, RewrittenWhileRecordsWait,
+                         testing::ValuesIn(filing_editions()),
+                         [](const auto& p) { return p.param.name; });
 
 // ---- Sixteen clerks at once ----
 
@@ -779,8 +888,8 @@ TEST(WholeRecords, ReadersSeeOnlyWholeRecords) {
     table.remove_prefix(table.find(header));
     table.remove_prefix(table.find('\n') + 1);
     table = table.substr(0, table.find(gbk("主菜单:")));
-    const std::string raced_note =
-        gbk("列表时另一个程序一直占用着数据文件 tarvik.txt：那时正在写入的记录可能显示不完整，请再列一次。\n");
+    const std::string raced_note = gbk(
+        "列表时另一个程序一直占用着数据文件 tarvik.txt：那时正在写入的记录可能显示不完整，请再列一次。\n");
     if (windows_programs && table.ends_with(raced_note)) table.remove_suffix(raced_note.size());
     for (std::size_t end; (end = table.find('\n')) != std::string_view::npos;) {
       const std::string row(table.substr(0, end + 1));
@@ -898,8 +1007,9 @@ TEST(WholeRecords, FailedSyncIsTold) {
   const std::string screen = readable(p->screen_to_end());
   EXPECT_EQ(p->wait().status, 0);
   EXPECT_EQ(
-      count(screen,
-            "电脑没能确认数据文件 tarvik.txt 已经存到磁盘上：如果现在停电或死机，最近录入的记录可能会丢失。请告诉管理电脑的人。\n"),
+      count(
+          screen,
+          "电脑没能确认数据文件 tarvik.txt 已经存到磁盘上：如果现在停电或死机，最近录入的记录可能会丢失。请告诉管理电脑的人。\n"),
       1u)
       << screen;
   EXPECT_EQ(slurp(dir / "tarvik.txt"), r.line());
@@ -1012,8 +1122,9 @@ class ShortWrite : public testing::TestWithParam<edition_row> {
 };
 
 // A SIGTERM that arrives inside the third record's write, which the disk cuts short: the
-// signal waits until the short write is cut back and the lock let go, so the program ends
-// by it with whole records only in the file.
+// signal waits until the short write is cut back and the lock let go. By then that record
+// waits in memory, so the signal is noted rather than acted on: the record and those after
+// it are filed, whole, and then the program ends by the signal.
 TEST_P(ShortWrite, WithASignalInsideLeavesWholeRecords) {
   call_log log(dir_ / "calls", call_log::fault::none,
                {{"STAFF_CALL_LOG_SHORT_WRITE", "3"},
@@ -1022,7 +1133,7 @@ TEST_P(ShortWrite, WithASignalInsideLeavesWholeRecords) {
       log.start(GetParam().program, dir_.path(), {.in = stream::file, .in_file = dir_ / "input"});
   p->screen_to_end();
   EXPECT_EQ(p->wait().status, 128 + SIGTERM);
-  EXPECT_EQ(slurp(dir_ / "tarvik.txt"), filed(2));
+  EXPECT_EQ(slurp(dir_ / "tarvik.txt"), filed(5));
 }
 
 // The third record's write cut short and the cut back failing: the clerk is told once that
@@ -1035,14 +1146,16 @@ TEST_P(ShortWrite, WhoseCutFailsFilesNothingMore) {
                {{"STAFF_CALL_LOG_SHORT_WRITE", "3"}, {"STAFF_CALL_LOG_FAIL_TRUNCATE", "1"}});
   auto p = log.start(GetParam().program, dir_.path(),
                      {.in = stream::file, .in_file = dir_ / "input", .errors_piped = true});
-  ASSERT_TRUE(p->shows_error(gbk(told_waits_at_end)));
+  ASSERT_TRUE(p->shows_error(gbk(told_waits_at_end_broken)));
   p->kill(SIGINT);  // the clerk's Ctrl-C, rather than wait out the end's minute
   const std::string screen = readable(p->screen_to_end());
   EXPECT_EQ(p->wait().status, 1);
-  EXPECT_EQ(count(screen,
-                  "这条记录没能完整写进数据文件 tarvik.txt，写进去的部分也没能去掉：文件末尾现在留有半条记录。"
-                  "这条记录先留在内存中，程序去掉那半条后会自动写入。\n"),
-            1u)
+  EXPECT_EQ(
+      count(
+          screen,
+          "这条记录没能完整写进数据文件 tarvik.txt，写进去的部分也没能去掉：文件末尾现在留有半条记录。"
+          "这条记录先留在内存中，程序去掉那半条后会自动写入。\n"),
+      1u)
       << screen;
   EXPECT_EQ(count(screen,
                   "数据文件 tarvik.txt 末尾仍留有半条记录：这条记录先留在内存中，程序去掉那半条后会"
@@ -1050,7 +1163,7 @@ TEST_P(ShortWrite, WhoseCutFailsFilesNothingMore) {
             0u)
       << "told again for the records that wait behind it: " << screen;
   EXPECT_EQ(readable(p->errors_to_end()),
-            told_waits_at_end + told_unfiled + " 1120002 1120003 1120004\n");
+            told_waits_at_end_broken + told_unfiled + " 1120002 1120003 1120004\n");
   const std::string file = slurp(dir_ / "tarvik.txt");
   const std::string third = records_[2].filed(GetParam().lines);
   EXPECT_EQ(file, filed(2) + third.substr(0, third.size() / 2));
@@ -1167,8 +1280,7 @@ TEST(WholeRecords, ClosedOutputIsToldAtStart) {
     // Under Wine the closed stream reaches the program as a handle of Wine's own, whose
     // writes fail: the status shows it, the line at the start cannot.
     if (!windows_programs) {
-      EXPECT_EQ(readable(p.errors_to_end()), "程序没有可以显示的窗口，已结束。\n")
-          << e.name;
+      EXPECT_EQ(readable(p.errors_to_end()), "程序没有可以显示的窗口，已结束。\n") << e.name;
     }
     EXPECT_FALSE(fs::exists(dir / "tarvik.txt")) << e.name;
   }

@@ -1,8 +1,10 @@
 // staff_v2, the second edition of the staff register.
 #include "ask.h"
 #include "choices.h"
+#include "data_file.h"
 #include "display.h"
 #include "filing.h"
+#include "filing_dialogue.h"
 #include "program.h"
 #include "staff_v2.h"
 #include "v2_texts.h"
@@ -13,7 +15,7 @@ namespace {
 // loaded from the data file.
 staff_register reg;
 
-void dialogue(console& con, filing& filer) {
+void dialogue(console& con, filing_dialogue& filer) {
   for (;;) {
     switch (ask_choice<main_choice>(con, menu)) {
       case main_choice::enter: staff_new(con, reg, ask_int(con, prompt_batch_size), filer); break;
@@ -33,7 +35,9 @@ void dialogue(console& con, filing& filer) {
 }  // namespace
 
 int main() {
-  filing filer(filing::layout::run_together);
-  return run_dialogue([&filer](console& con) { dialogue(con, filer); },
-                      [&filer] { return filer.end(); });
+  system_data_file file;
+  filing filer(filing::layout::run_together, file, system_clock());
+  filing_dialogue said(filer);
+  return run_dialogue([&said](console& con) { dialogue(con, said); },
+                      [&said] { return said.end(); });
 }

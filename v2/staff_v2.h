@@ -6,11 +6,11 @@
 
 #include "choices.h"
 #include "console.h"
-#include "filing.h"
+#include "filing_dialogue.h"
 #include "staff_info.h"
 
 // Option 1: batches of n records, each appended to the data file as its record text.
-void staff_new(console& con, staff_register& reg, std::int32_t n, filing& filer);
+void staff_new(console& con, staff_register& reg, std::int32_t n, filing_dialogue& filer);
 // Option 3: shows the first held record whose field equals what the clerk types and returns
 // its slot; no slot when nothing matches or the mode names no field.
 std::optional<std::int32_t> staff_search(console& con, const staff_register& reg, search_mode mode);

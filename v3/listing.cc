@@ -1,4 +1,5 @@
 #include "data_file.h"
+#include "filing_dialogue.h"
 #include "record_line.h"
 #include "search_index.h"
 #include "staff_v3.h"

@@ -1,7 +1,6 @@
 #include "entry.h"
 
 #include "ask.h"
-#include "data_file.h"
 #include "number_text.h"
 #include "search_index.h"
 #include "shared_texts.h"
@@ -28,7 +27,7 @@ namespace {
 
 // One batch; false when the register filled up and entry must end at once.
 bool enter_batch(console& con, staff_register& reg, std::int32_t n, record_form form,
-                 filing& filer) {
+                 filing_dialogue& filer) {
   for (std::int32_t i = 0; i < n; ++i) {
     if (reg.count == max_staffs) {
       con.put(msg_register_full);
@@ -47,9 +46,7 @@ bool enter_batch(console& con, staff_register& reg, std::int32_t n, record_form 
 // only while records wait for it), on every way out.
 class entry_filing {
  public:
-  entry_filing(console& con, filing& filer) : filer_(filer) {
-    if (!filer.begin_entry(con)) cannot_open_file(con);
-  }
+  entry_filing(console& con, filing_dialogue& filer) : filer_(filer) { filer.begin_entry(con); }
   ~entry_filing() {
     try {
       filer_.end_entry();
@@ -60,13 +57,13 @@ class entry_filing {
   entry_filing& operator=(const entry_filing&) = delete;
 
  private:
-  filing& filer_;
+  filing_dialogue& filer_;
 };
 
 }  // namespace
 
 void enter_batches(console& con, staff_register& reg, std::int32_t n,
-                   std::string_view prompt_continue, record_form form, filing& filer) {
+                   std::string_view prompt_continue, record_form form, filing_dialogue& filer) {
   {
     const entry_filing ptr1(con, filer);
     char go_on = 'e';

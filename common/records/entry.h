@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console.h"
-#include "filing.h"
+#include "filing_dialogue.h"
 #include "staff_info.h"
 
 // Asks for the eight fields of one record, straight into the slot.
@@ -19,4 +19,4 @@ using record_form = std::string (*)(const staff_info&);
 // it is held, until the clerk answers anything but 'e' after a batch. When the data file
 // can be neither opened nor created, says so and ends the dialogue with status 1.
 void enter_batches(console& con, staff_register& reg, std::int32_t n,
-                   std::string_view prompt_continue, record_form form, filing& filer);
+                   std::string_view prompt_continue, record_form form, filing_dialogue& filer);

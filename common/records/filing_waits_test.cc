@@ -1,7 +1,7 @@
-// The waits of the programs of the test build, which the tests drive: a test that would
-// otherwise wait out another program's lock or the end's minute asks for shorter ones by
-// these variables (milliseconds). Compiled only into the test build (STAFF_TEST_WAITS): the
-// programs clerks get never read them.
+// The waits of the programs the tests drive when a test must not sit out a real wait
+// (test-waits/ in the build): a test that would otherwise wait out another program's lock,
+// the end's minute or the half second between tries asks for shorter ones by these variables
+// (milliseconds). Linked only into those programs: the programs clerks get never read them.
 #include <cstdlib>
 
 #include "filing.h"
@@ -20,5 +20,6 @@ int milliseconds_from(const char* variable, int otherwise) {
 
 filing::waits filing::waits_of_this_build() {
   return {milliseconds_from("STAFF_TEST_LOCK_WAIT_MS", usual_waits.lock_ms),
-          milliseconds_from("STAFF_TEST_END_WAIT_MS", usual_waits.end_ms)};
+          milliseconds_from("STAFF_TEST_END_WAIT_MS", usual_waits.end_ms),
+          milliseconds_from("STAFF_TEST_IDLE_WAIT_MS", usual_waits.idle_ms)};
 }

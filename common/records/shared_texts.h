@@ -50,8 +50,11 @@ inline constexpr std::string_view msg_file_still_broken =
     "数据文件 tarvik.txt 末尾仍留有半条记录：这条记录先留在内存中，程序去掉那半条后会自动写入。\n";
 inline constexpr std::string_view msg_waiting_filed =
     "等待中的记录已全部写入数据文件 tarvik.txt。\n";
+// Another program saved the file by putting a new one in its place, or renamed or removed it.
+inline constexpr std::string_view msg_file_replaced =
+    "数据文件 tarvik.txt 已被其他程序替换、改名或删除：以后的记录写入现在名为 tarvik.txt 的文件（没有时新建一个）。\n";
 // On standard error at the program's end, while records still wait (for at most
-// filing::end_wait_seconds), and for those that never reached the file, followed by their
+// filing::usual_waits.end_ms), and for those that never reached the file, followed by their
 // staff numbers and a line end. The first is true of every cause; each of the others names
 // the cause the records wait for: another program's turn on the file (busy), a program that
 // has it open and lets nobody write (in use, on Windows), a write that failed (a full disk),
