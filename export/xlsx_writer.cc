@@ -64,7 +64,19 @@ xlsx_writer::xlsx_writer(const std::string& path, const std::string& tmpdir,
 }
 
 xlsx_writer::~xlsx_writer() {
-  if (book_ != nullptr) lxw_workbook_free(book_);
+  if (book_ == nullptr) return;
+  close_rows_file();
+  lxw_workbook_free(book_);
+}
+
+// The library closes the rows' temporary file only when it puts the workbook together: a
+// workbook freed without that would keep it open to the program's end, and on Windows the
+// folder it is in could not be removed meanwhile.
+void xlsx_writer::close_rows_file() {
+  if (sheet_ == nullptr || sheet_->optimize_tmpfile == nullptr) return;
+  std::fclose(sheet_->optimize_tmpfile);
+  sheet_->optimize_tmpfile = nullptr;
+  sheet_->file = nullptr;
 }
 
 const char* xlsx_writer::utf8_from_gbk_text(std::string_view gbk) {
@@ -154,6 +166,7 @@ bool xlsx_writer::finish() {
   lxw_workbook* const book = book_;
   book_ = nullptr;
   if (failed_) {
+    close_rows_file();
     lxw_workbook_free(book);
     return false;
   }

@@ -47,6 +47,7 @@ class xlsx_writer final : public table_writer {
   void put_number(std::size_t column, double value, std::size_t width, lxw_format* format);
   void fit(std::size_t column, std::size_t width);
   bool rows_written();
+  void close_rows_file();
 
   lxw_workbook* book_;
   lxw_worksheet* sheet_ = nullptr;
