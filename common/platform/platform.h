@@ -77,7 +77,7 @@ enum class lock_result { held, unsupported, busy, failed };
 
 // One try for the lock, without waiting: busy when another program holds it. How long to try
 // again, and how often, is the caller's to say (the appends' turns, common/records/filing.h;
-// a reader's, common/whole_read.h).
+// a reader's, common/platform/whole_read.h).
 [[nodiscard]] lock_result try_lock(int fd, lock_kind kind);
 void unlock(int fd);
 
