@@ -9,24 +9,30 @@
 #include "staff_v2.h"
 #include "v2_texts.h"
 
+namespace staff_v2 {
+
 namespace {
 
 // The register of this run: static, so it starts zero-filled with count 0, and nothing is
 // loaded from the data file.
-staff_register reg;
+records::staff_register reg;
 
-void dialogue(console& con, filing_dialogue& filer) {
+void dialogue(io::console& con, records::filing_dialogue& filer) {
   for (;;) {
-    switch (ask_choice<main_choice>(con, menu)) {
-      case main_choice::enter: staff_new(con, reg, ask_int(con, prompt_batch_size), filer); break;
-      case main_choice::display: staff_look(con, reg.staffs, /*end=*/reg.count, /*start=*/0); break;
-      case main_choice::search:
-        staff_search(con, reg, ask_choice<search_mode>(con, menu_search_mode));
-        break;  // shown, not used
-      case main_choice::edit:
-        staff_DELandMOD(con, reg, ask_choice<action>(con, menu_action));
+    switch (io::ask_choice<io::main_choice>(con, menu)) {
+      case io::main_choice::enter:
+        staff_new(con, reg, io::ask_int(con, records::prompt_batch_size), filer);
         break;
-      case main_choice::quit: return;
+      case io::main_choice::display:
+        records::staff_look(con, reg.staffs, /*end=*/reg.count, /*start=*/0);
+        break;
+      case io::main_choice::search:
+        staff_search(con, reg, io::ask_choice<io::search_mode>(con, records::menu_search_mode));
+        break;  // shown, not used
+      case io::main_choice::edit:
+        staff_DELandMOD(con, reg, io::ask_choice<io::action>(con, records::menu_action));
+        break;
+      case io::main_choice::quit: return;
       default: break;  // 5 (no listing here) and every other choice bring the menu back
     }
   }
@@ -34,10 +40,12 @@ void dialogue(console& con, filing_dialogue& filer) {
 
 }  // namespace
 
+}  // namespace staff_v2
+
 int main() {
-  system_data_file file;
-  filing filer(filing::layout::run_together, file, system_clock());
-  filing_dialogue said(filer);
-  return run_dialogue([&said](console& con) { dialogue(con, said); },
-                      [&said] { return said.end(); });
+  records::system_data_file file;
+  records::filing filer(records::filing::layout::run_together, file, records::system_clock());
+  records::filing_dialogue said(filer);
+  return io::run_dialogue([&said](io::console& con) { staff_v2::dialogue(con, said); },
+                          [&said] { return said.end(); });
 }

@@ -9,25 +9,31 @@
 #include "staff_v3.h"
 #include "v3_texts.h"
 
+namespace staff_v3 {
+
 namespace {
 
 // The register of this run: static, so it starts zero-filled with count 0, and nothing is
 // loaded from the data file.
-staff_register reg;
+records::staff_register reg;
 
-void dialogue(console& con, filing_dialogue& filer) {
+void dialogue(io::console& con, records::filing_dialogue& filer) {
   for (;;) {
-    switch (ask_choice<main_choice>(con, menu)) {
-      case main_choice::enter: staff_new(con, reg, ask_int(con, prompt_batch_size), filer); break;
-      case main_choice::display: staff_look(con, reg.staffs, /*end=*/reg.count, /*start=*/0); break;
-      case main_choice::search:
-        staff_search(con, reg, ask_choice<search_mode>(con, menu_search_mode));
+    switch (io::ask_choice<io::main_choice>(con, menu)) {
+      case io::main_choice::enter:
+        staff_new(con, reg, io::ask_int(con, records::prompt_batch_size), filer);
         break;
-      case main_choice::edit:
-        staff_DELandMOD(con, reg, ask_choice<action>(con, menu_action));
+      case io::main_choice::display:
+        records::staff_look(con, reg.staffs, /*end=*/reg.count, /*start=*/0);
         break;
-      case main_choice::list_file: staff_show(con, reg); break;
-      case main_choice::quit: return;
+      case io::main_choice::search:
+        staff_search(con, reg, io::ask_choice<io::search_mode>(con, records::menu_search_mode));
+        break;
+      case io::main_choice::edit:
+        staff_DELandMOD(con, reg, io::ask_choice<io::action>(con, records::menu_action));
+        break;
+      case io::main_choice::list_file: staff_show(con, reg); break;
+      case io::main_choice::quit: return;
       default: break;  // any other choice brings the menu back
     }
   }
@@ -35,10 +41,12 @@ void dialogue(console& con, filing_dialogue& filer) {
 
 }  // namespace
 
+}  // namespace staff_v3
+
 int main() {
-  system_data_file file;
-  filing filer(filing::layout::lines, file, system_clock());
-  filing_dialogue said(filer);
-  return run_dialogue([&said](console& con) { dialogue(con, said); },
-                      [&said] { return said.end(); });
+  records::system_data_file file;
+  records::filing filer(records::filing::layout::lines, file, records::system_clock());
+  records::filing_dialogue said(filer);
+  return io::run_dialogue([&said](io::console& con) { staff_v3::dialogue(con, said); },
+                          [&said] { return said.end(); });
 }

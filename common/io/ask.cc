@@ -11,15 +11,21 @@
 #include "program.h"
 #include "utf8.h"
 
+namespace io {
+
 // The complaints that tell a limit tell the one the console keeps.
-static_assert(says_number(msg_number_too_long, console::max_numeral));
-static_assert(says_number(msg_int_range, std::numeric_limits<std::int32_t>::max()));
-static_assert(says_number(msg_phone_range, std::numeric_limits<std::int32_t>::max()) &&
-              says_number(msg_phone_range, std::numeric_limits<std::int32_t>::digits10 + 1));
-static_assert(says_number(msg_text_too_long<16>, 15) && says_number(msg_text_too_long<16>, 7));
-static_assert(says_number(msg_text_too_long<30>, 29) && says_number(msg_text_too_long<30>, 14));
-static_assert(says_number(msg_text_too_long<32>, 31) && says_number(msg_text_too_long<32>, 15));
-static_assert(says_number(msg_text_too_long<4>, 3) && says_number(msg_text_too_long<4>, 1));
+static_assert(text::says_number(msg_number_too_long, console::max_numeral));
+static_assert(text::says_number(msg_int_range, std::numeric_limits<std::int32_t>::max()));
+static_assert(text::says_number(msg_phone_range, std::numeric_limits<std::int32_t>::max()) &&
+              text::says_number(msg_phone_range, std::numeric_limits<std::int32_t>::digits10 + 1));
+static_assert(text::says_number(msg_text_too_long<16>, 15) &&
+              text::says_number(msg_text_too_long<16>, 7));
+static_assert(text::says_number(msg_text_too_long<30>, 29) &&
+              text::says_number(msg_text_too_long<30>, 14));
+static_assert(text::says_number(msg_text_too_long<32>, 31) &&
+              text::says_number(msg_text_too_long<32>, 15));
+static_assert(text::says_number(msg_text_too_long<4>, 3) &&
+              text::says_number(msg_text_too_long<4>, 1));
 
 namespace {
 
@@ -41,7 +47,7 @@ std::string_view not_alone(int_field field) {
 // The line as the clerk typed it, in quotes, then what the question takes.
 void complain_not_alone(console& con, std::string_view what_it_takes) {
   const std::string_view typed = con.typed_line();
-  const std::size_t shown = gbk::size_cut_to(typed, quoted_bytes);
+  const std::size_t shown = text::gbk::size_cut_to(typed, quoted_bytes);
   con.put(msg_not_alone_head);
   con.put(typed.substr(0, shown));
   if (shown < typed.size() || con.typed_line_cut()) con.put(cut_mark);
@@ -53,8 +59,8 @@ void complain_not_alone(console& con, std::string_view what_it_takes) {
 bool reads_as_utf8(std::string_view text) {
   bool wide = false;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t size = utf8::char_size(static_cast<unsigned char>(text[i]));
-    if (size == 0 || utf8::first_code_point(text.substr(i)) < 0) return false;
+    const std::size_t size = text::utf8::char_size(static_cast<unsigned char>(text[i]));
+    if (size == 0 || text::utf8::first_code_point(text.substr(i)) < 0) return false;
     wide = wide || size >= 3;
     i += size;
   }
@@ -139,3 +145,5 @@ std::int32_t ask_int_or(console& con, std::string_view prompt, std::int32_t othe
     if (status != read_status::not_alone) return otherwise;
   }
 }
+
+}  // namespace io

@@ -10,6 +10,8 @@
 #include "ask_texts.h"
 #include "console.h"
 
+namespace io {
+
 // For as long as it exists, the lines read answer the prompt: at a terminal, Up and Down
 // recall what was typed at this prompt before, and nothing typed at the others. Every ask
 // below keeps one; a read of its own after a prompt keeps one too.
@@ -58,3 +60,5 @@ void ask_text(console& con, std::string_view prompt, std::array<char, N>& field)
 // number typed at a terminal with more after it is neither: it is complained of and asked
 // again, as ask_int does.
 std::int32_t ask_int_or(console& con, std::string_view prompt, std::int32_t otherwise);
+
+}  // namespace io

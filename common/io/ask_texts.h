@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace io {
+
 static_assert(sizeof("主") == 3, "dialogue texts must be compiled to GBK (-fexec-charset=GBK)");
 
 inline constexpr std::string_view msg_need_int =
@@ -67,3 +69,5 @@ inline constexpr std::string_view msg_text_too_long<30> =
 template <>
 inline constexpr std::string_view msg_text_too_long<32> =
     "输入过长：最多 15 个汉字（或 31 个字母、数字），请重新输入。\n";
+
+}  // namespace io

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace io {
+
 // The main menu: what each number chooses. The full edition offers them all; the first and
 // second have no listing of the data file.
 enum class main_choice : std::int32_t {
@@ -37,3 +39,5 @@ enum class field_choice : std::int32_t {
   phone = 8,
   finish = 9,
 };
+
+}  // namespace io

@@ -12,6 +12,8 @@
 #include "signals.h"
 #include "terminal.h"
 
+namespace io {
+
 namespace {
 
 // More than any window is wide: a row this long has the editor start a row of its own.
@@ -29,8 +31,9 @@ std::size_t utf8_columns(std::string_view ch) {
 std::size_t utf8_text_columns(std::string_view text) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const bool pair = i + 1 < text.size() && gbk::is_lead(static_cast<unsigned char>(text[i])) &&
-                      gbk::is_trail(static_cast<unsigned char>(text[i + 1]));
+    const bool pair = i + 1 < text.size() &&
+                      text::gbk::is_lead(static_cast<unsigned char>(text[i])) &&
+                      text::gbk::is_trail(static_cast<unsigned char>(text[i + 1]));
     const std::size_t size = pair ? 2 : 1;
     n += utf8_columns(text.substr(i, size));
     i += size;
@@ -61,14 +64,14 @@ read_status parse_int(Source& in, std::int32_t& value) {
     in.skip();
     c = in.peek();
   }
-  if (!is_digit(c)) return read_status::not_a_number;
+  if (!text::is_digit(c)) return read_status::not_a_number;
   // Accumulate in 64 bits and stop counting once past the 32-bit range; the remaining
   // digits are still consumed so the number is taken as one.
   std::int64_t magnitude = 0;
-  for (; is_digit(c); in.skip(), c = in.peek()) {
+  for (; text::is_digit(c); in.skip(), c = in.peek()) {
     if (magnitude <= std::int64_t{1} << 31) magnitude = magnitude * 10 + (c - '0');
   }
-  return to_int32(negative, magnitude, value) ? read_status::ok : read_status::out_of_range;
+  return text::to_int32(negative, magnitude, value) ? read_status::ok : read_status::out_of_range;
 }
 
 template <typename Source>
@@ -87,7 +90,7 @@ read_status parse_wage(Source& in, double& value) {
   };
   auto take_digits = [&] {
     std::size_t digits = 0;
-    for (; is_digit(in.peek()); ++digits) take();
+    for (; text::is_digit(in.peek()); ++digits) take();
     return digits;
   };
 
@@ -143,7 +146,7 @@ console::console(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
 
 // The session took the terminal before anything is shown, so that keys pasted right after
 // the first prompt already meet the editor's mode and not the kernel's line editing.
-console::console(int in_fd, int out_fd, terminal_session& terminal)
+console::console(int in_fd, int out_fd, platform::terminal_session& terminal)
     : in_fd_(in_fd),
       out_fd_(out_fd),
       out_utf8_(terminal.output_encoding() == platform::encoding::utf8),
@@ -159,7 +162,7 @@ console::console(int in_fd, int out_fd, terminal_session& terminal)
 
 // A lead byte still held has lost its trail: it is shown as what it is, no character.
 console::~console() {
-  if (!out_lead_.empty() && !signals::hung_up()) {
+  if (!out_lead_.empty() && !platform::signals::hung_up()) {
     out_utf8_bytes_.clear();
     platform::gbk_to_utf8(out_lead_, out_utf8_bytes_);
     [[maybe_unused]] const bool shown = platform::write_all(out_fd_, out_utf8_bytes_);  // last
@@ -240,7 +243,7 @@ void console::leave_edited_row() {
 // again after each batch, on the terminal itself as its own echo would be; only the finished
 // line, with its line end, enters the input buffer. Keys after it wait for the next line.
 bool console::fill_from_terminal() {
-  terminal_session& terminal = *terminal_;
+  platform::terminal_session& terminal = *terminal_;
   std::string screen;
   editor_->begin(row_, terminal.width(), screen, question_);
   for (;;) {
@@ -255,7 +258,7 @@ bool console::fill_from_terminal() {
       in_ended_ = true;
       return false;
     }
-    const terminal_session::keys_read got =
+    const platform::terminal_session::keys_read got =
         terminal.read_keys(keys_, watcher_ ? watcher_->wait_bound_ms() : -1);
     if ((got.timed_out || got.interrupted) && watcher_) {  // only a watcher bounds the wait
       if (ended_by_watcher()) return false;
@@ -308,7 +311,7 @@ void console::finish_line_end() {
 
 void console::skip_space() {
   int c;
-  while (is_space(c = peekc())) ++in_pos_;
+  while (text::is_space(c = peekc())) ++in_pos_;
   if (c < 0) throw end_of_input{};
 }
 
@@ -386,13 +389,13 @@ bool console::take_typed_line(std::string& numeral) {
   for (int c = peekc(); c >= 0 && c != '\n'; c = peekc()) {
     const char lead = static_cast<char>(c);
     ++in_pos_;
-    if (!gbk::is_lead(static_cast<unsigned char>(c))) {
+    if (!text::gbk::is_lead(static_cast<unsigned char>(c))) {
       show({&lead, 1});
       keep(c == '\t' || c == '\r' ? ' ' : lead);
       continue;
     }
     const int trail = peekc();
-    if (trail < 0 || !gbk::is_trail(static_cast<unsigned char>(trail))) {
+    if (trail < 0 || !text::gbk::is_trail(static_cast<unsigned char>(trail))) {
       show("?");  // a lead byte alone would take the quote after it for its trail
       keep(no_numeral);
       continue;
@@ -513,7 +516,7 @@ void console::put_int(std::int64_t value) {
 }
 
 void console::put_fixed6(double value) {
-  put_written<fixed6_room>([value](char* first) { return write_fixed6(first, value); });
+  put_written<text::fixed6_room>([value](char* first) { return text::write_fixed6(first, value); });
 }
 
 // What the screen shows after the last line end written.
@@ -533,7 +536,8 @@ void console::flush() {
   if (watcher_ && out_len_ > 0) watcher_->before_writing();
   // Once the clerk's terminal hung up, nobody reads it: the program goes on to file what
   // waits, and writes nothing more there.
-  const bool gone = terminal_ != nullptr && signals::hung_up() && platform::is_terminal(out_fd_);
+  const bool gone =
+      terminal_ != nullptr && platform::signals::hung_up() && platform::is_terminal(out_fd_);
   const bool written = gone || write_out({out_.data(), out_len_});
   out_len_ = 0;  // what could not be shown is gone; don't try it again on the way out
   if (!written) throw output_failed{};
@@ -549,7 +553,7 @@ bool console::write_out(std::string_view bytes) {
     joined += bytes;
     bytes = joined;
   }
-  const std::size_t whole = gbk::size_without_unfinished_lead(bytes);
+  const std::size_t whole = text::gbk::size_without_unfinished_lead(bytes);
   out_lead_.assign(bytes.substr(whole));
   out_utf8_bytes_.clear();
   platform::gbk_to_utf8(bytes.substr(0, whole), out_utf8_bytes_);
@@ -560,7 +564,7 @@ bool console::write_out(std::string_view bytes) {
 // encoding. An echo lost is no failure; with nowhere to echo, the terminal echoes itself.
 void console::echo(const std::string& screen) {
   const int fd = terminal_->echo_fd();
-  if (screen.empty() || fd < 0 || signals::hung_up()) return;
+  if (screen.empty() || fd < 0 || platform::signals::hung_up()) return;
   if (!in_utf8_) {
     [[maybe_unused]] const bool echoed = platform::write_all(fd, screen);
     return;
@@ -569,3 +573,5 @@ void console::echo(const std::string& screen) {
   platform::gbk_to_utf8(screen, utf8);
   [[maybe_unused]] const bool echoed = platform::write_all(fd, utf8);
 }
+
+}  // namespace io

@@ -15,6 +15,12 @@
 #include "line_editor.h"
 #include "platform.h"
 
+namespace platform {
+class terminal_session;
+}  // namespace platform
+
+namespace io {
+
 enum class read_status {
   ok,
   not_a_number,  // no digits where the number should be: a sign or point before them is
@@ -60,8 +66,6 @@ class wait_watcher {
   virtual bool input_ended() { return false; }
 };
 
-class terminal_session;
-
 class console {
  public:
   // A plain buffer: every byte is taken as it comes and shown as it is put.
@@ -71,7 +75,7 @@ class console {
   // through the line editor, so that they are made of whole characters. At a terminal that
   // speaks UTF-8, what is shown there is converted from GBK and what is typed there to GBK;
   // input and output are judged each on its own.
-  console(int in_fd, int out_fd, terminal_session& terminal);
+  console(int in_fd, int out_fd, platform::terminal_session& terminal);
   console(const console&) = delete;
   console& operator=(const console&) = delete;
   ~console();
@@ -125,7 +129,7 @@ class console {
   // A buffer shrunk below most (the test build's) never has the room.
   template <std::size_t most, class Write>
   void put_written(Write&& write) {
-    if constexpr (most <= console_screen_buffer) {
+    if constexpr (most <= build_options::console_screen_buffer) {
       if (out_.size() - out_len_ >= most) {
         char* const first = out_.data() + out_len_;
         out_len_ += static_cast<std::size_t>(write(first) - first);
@@ -188,12 +192,12 @@ class console {
   // drop_char took a CR: an LF right after it is the rest of that line end, and the next
   // read takes it first.
   bool after_cr_ = false;
-  std::array<char, console_screen_buffer> out_{};
+  std::array<char, build_options::console_screen_buffer> out_{};
   std::size_t out_len_ = 0;
   wait_watcher* watcher_ = nullptr;
   // At a terminal: the editor, the keys read but not yet taken by it, and what the screen
   // shows on the cursor's row, which the editor keeps in place as the prompt.
-  terminal_session* terminal_ = nullptr;
+  platform::terminal_session* terminal_ = nullptr;
   std::optional<line_editor> editor_;
   bool in_utf8_ = false;
   std::array<char, 4096> keys_{};
@@ -210,3 +214,5 @@ class console {
   std::string typed_line_;
   bool typed_line_cut_ = false;
 };
+
+}  // namespace io

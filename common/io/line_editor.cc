@@ -8,6 +8,8 @@
 #include "gbk.h"
 #include "utf8.h"
 
+namespace io {
+
 namespace {
 
 bool is_printable(unsigned char c) { return c >= 0x20 && c <= 0x7e; }
@@ -60,8 +62,8 @@ void line_editor::resize(std::size_t width, std::string& screen) {
 // The columns of a run of GBK text on this terminal.
 std::size_t line_editor::columns(std::string_view text) const {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); i += gbk::char_size(text, i))
-    n += text_.columns(text.substr(i, gbk::char_size(text, i)));
+  for (std::size_t i = 0; i < text.size(); i += text::gbk::char_size(text, i))
+    n += text_.columns(text.substr(i, text::gbk::char_size(text, i)));
   return n;
 }
 
@@ -93,7 +95,7 @@ int line_editor::decode(unsigned char c) {
   } else if (lead_ != 0) {
     const char ch[] = {static_cast<char>(lead_), static_cast<char>(c)};
     lead_ = 0;
-    if (gbk::is_trail(c)) {
+    if (text::gbk::is_trail(c)) {
       insert(std::string_view(ch, 2));
       return key_none;
     }
@@ -103,7 +105,7 @@ int line_editor::decode(unsigned char c) {
     escape_ = escape::started;
     return key_none;
   }
-  if (text_.to_gbk == nullptr && gbk::is_lead(c)) {
+  if (text_.to_gbk == nullptr && text::gbk::is_lead(c)) {
     lead_ = c;
     return key_none;
   }
@@ -115,7 +117,7 @@ int line_editor::decode(unsigned char c) {
 // A byte that cannot go on with a character drops what was gathered and counts on its own.
 void line_editor::decode_utf8(unsigned char c, bool& consumed) {
   if (utf8_size_ != 0) {
-    if (utf8::is_continuation(c)) {
+    if (text::utf8::is_continuation(c)) {
       consumed = true;
       utf8_ += static_cast<char>(c);
       if (utf8_.size() < utf8_size_) return;
@@ -135,7 +137,7 @@ void line_editor::decode_utf8(unsigned char c, bool& consumed) {
   }
   if (c < 0x80) return;
   consumed = true;
-  utf8_size_ = utf8::char_size(c);
+  utf8_size_ = text::utf8::char_size(c);
   if (utf8_size_ == 0) {
     bell_ = true;  // a byte no UTF-8 character starts with
     return;
@@ -365,7 +367,7 @@ void line_editor::draw(std::string& screen) {
 // read forwards from its start; backwards it cannot (a trail byte may look like a lead).
 std::size_t line_editor::next(std::size_t pos) const {
   if (pos >= line_.size()) return line_.size();
-  return pos + gbk::char_size(line_, pos);
+  return pos + text::gbk::char_size(line_, pos);
 }
 
 std::size_t line_editor::previous(std::size_t pos) const {
@@ -373,3 +375,5 @@ std::size_t line_editor::previous(std::size_t pos) const {
   for (std::size_t i = 0; i < pos; i = next(i)) before = i;
   return before;
 }
+
+}  // namespace io

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace io {
+
 // The terminal's own editing characters; a zero byte is a key the terminal has switched off.
 struct editing_keys {
   char erase = '\x7f';         // deletes the character before the cursor (as DEL and Ctrl-H do)
@@ -125,3 +127,5 @@ class line_editor {
   std::vector<std::string> edits_;
   std::size_t recalled_ = 0;
 };
+
+}  // namespace io

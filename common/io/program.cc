@@ -8,6 +8,8 @@
 #include "signals.h"
 #include "terminal.h"
 
+namespace io {
+
 namespace {
 
 // Shows what the dialogue still held; false when standard output is gone too.
@@ -59,12 +61,14 @@ int run_dialogue(const std::function<void(console&)>& dialogue,
   }
   int status = 0;
   {
-    terminal_session terminal(0, 1);
+    platform::terminal_session terminal(0, 1);
     console con(0, 1, terminal);
     status = dialogue_status(dialogue, con);
     if (finish && finish() != 0) status = 1;
-    hold_own_window(msg_press_any_key);
+    platform::hold_own_window(msg_press_any_key);
   }  // the console shows what it held, then the terminal is put back
-  if (status == 0) signals::end_by_deferred_signal();
+  if (status == 0) platform::signals::end_by_deferred_signal();
   return status;
 }
+
+}  // namespace io

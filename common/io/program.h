@@ -6,6 +6,8 @@
 
 #include "console.h"
 
+namespace io {
+
 // Thrown where the dialogue cannot go on (the data file cannot be opened, after the clerk was
 // told): the program ends with the status, after the end's last word, as it always does.
 struct dialogue_ended {
@@ -25,3 +27,5 @@ int run_dialogue(const std::function<void(console&)>& dialogue,
 
 // A message on standard error, in what a terminal there speaks (GBK bytes elsewhere).
 void say_on_stderr(std::string_view message);
+
+}  // namespace io

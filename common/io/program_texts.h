@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace io {
+
 static_assert(sizeof("主") == 3, "dialogue texts must be compiled to GBK (-fexec-charset=GBK)");
 
 // On standard error, when standard input fails (a device error, not its end).
@@ -15,3 +17,5 @@ inline constexpr std::string_view msg_output_closed = "程序没有可以显示�
 // In a console window opened for the program alone, after its last words: the window would
 // close with the program and take them along.
 inline constexpr std::string_view msg_press_any_key = "按任意键关闭窗口……";
+
+}  // namespace io

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace catalogue {
+namespace messages::catalogue {
 namespace {
 
 // The .mo file: a head of 32-bit words (a magic number that also tells the byte order, a
@@ -92,4 +92,4 @@ bool takes(std::string_view language, const locale_variables& v, std::string_vie
   return false;
 }
 
-}  // namespace catalogue
+}  // namespace messages::catalogue

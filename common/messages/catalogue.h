@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace catalogue {
+namespace messages::catalogue {
 
 // The translation of the English text in the .mo file's bytes; empty when the file has none,
 // or the bytes are no .mo file.
@@ -27,4 +27,4 @@ struct locale_variables {
 // the language whatever its character set and modifier ("zh_CN.UTF-8", "zh_CN@x").
 bool takes(std::string_view language, const locale_variables& v, std::string_view system_locale);
 
-}  // namespace catalogue
+}  // namespace messages::catalogue

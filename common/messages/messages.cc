@@ -15,7 +15,7 @@ namespace {
 // The size of the UTF-8 character that starts the bytes at pos, by the one rule of utf8.h (1
 // for a byte no whole character starts with, which then stands alone).
 std::size_t utf8_char_size(std::string_view s, std::size_t pos) {
-  const std::size_t size = utf8::char_size(static_cast<unsigned char>(s[pos]));
+  const std::size_t size = text::utf8::char_size(static_cast<unsigned char>(s[pos]));
   return size != 0 && pos + size <= s.size() ? size : 1;
 }
 
@@ -42,7 +42,7 @@ std::string filled(std::string_view text, platform::encoding in,
   std::string out;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t size =
-        in == platform::encoding::gbk ? gbk::char_size(text, pos) : utf8_char_size(text, pos);
+        in == platform::encoding::gbk ? text::gbk::char_size(text, pos) : utf8_char_size(text, pos);
     const std::size_t close = text.find('}', pos);
     if (text[pos] == '{' && close != std::string_view::npos) {
       const std::string_view name = text.substr(pos + 1, close - pos - 1);

@@ -14,6 +14,8 @@
 
 #include "platform.h"
 
+namespace messages {
+
 // A text of the catalogue: its English, whole as it is shown, its line end too. A
 // placeholder is a name in braces ("{file}"), filled where the text is shown, so that a
 // translation can put it where its own sentence wants it. The English is UTF-8 (a u8
@@ -23,8 +25,6 @@ struct message {
 };
 // Marks an English text for the catalogue: xgettext finds the texts by this name.
 constexpr message translatable(const char8_t* english) { return {english}; }
-
-namespace messages {
 
 inline constexpr const char* domain = "staff-register";
 // A directory to take the catalogues from instead of the one installed with the program

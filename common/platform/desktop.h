@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace desktop {
+namespace platform::desktop {
 
 // Runs the program of ours of that name from the folder this program is in, with the
 // arguments (GBK), in the current folder and on the same console and standard streams, and
@@ -27,4 +27,4 @@ std::optional<std::uint64_t> last_written(const char* name);
 // none, or it could not be started.
 bool open_with_users_program(const char* name);
 
-}  // namespace desktop
+}  // namespace platform::desktop

@@ -12,7 +12,7 @@
 
 #include "desktop.h"
 
-namespace desktop {
+namespace platform::desktop {
 namespace {
 
 // The code page of the names and arguments we are given, as everywhere in the programs.
@@ -125,4 +125,4 @@ bool open_with_users_program(const char* name) {
   return opened;
 }
 
-}  // namespace desktop
+}  // namespace platform::desktop

@@ -194,7 +194,7 @@ std::size_t own_name_start(std::string_view path) {
   std::size_t start = 0;
   for (std::size_t at = 0; at < path.size(); ++at) {
     const char c = path[at];
-    if (gbk::is_lead(static_cast<unsigned char>(c)) && at + 1 < path.size()) {
+    if (text::gbk::is_lead(static_cast<unsigned char>(c)) && at + 1 < path.size()) {
       ++at;
     } else if (c == '/' || c == '\\' || c == ':') {
       start = at + 1;

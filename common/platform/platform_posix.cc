@@ -227,8 +227,8 @@ bool utf8_char_to_gbk(std::string_view utf8, std::string& gbk) {
   // One character in, one double-byte character out: anything else (a byte GBK maps alone,
   // a character iconv only approximated) is not what the clerk typed.
   if (r != 0 || in_left != 0 || end - out != 2) return false;
-  if (!gbk::is_lead(static_cast<unsigned char>(out[0])) ||
-      !gbk::is_trail(static_cast<unsigned char>(out[1])))
+  if (!text::gbk::is_lead(static_cast<unsigned char>(out[0])) ||
+      !text::gbk::is_trail(static_cast<unsigned char>(out[1])))
     return false;
   gbk.append(out, 2);
   return true;
@@ -238,7 +238,7 @@ std::size_t char_columns(std::string_view gbk_char, encoding at) {
   if (gbk_char.size() < 2 || at == encoding::gbk) return gbk_char.size();
   std::string utf8;
   gbk_to_utf8(gbk_char.substr(0, 2), utf8);
-  const long cp = utf8::first_code_point(utf8);
+  const long cp = text::utf8::first_code_point(utf8);
   const int w = cp < 0 ? -1 : ::wcwidth(static_cast<wchar_t>(cp));
   // A character the locale does not know still takes a cell (a replacement mark, say).
   return w < 0 ? 1 : static_cast<std::size_t>(w);

@@ -286,7 +286,7 @@ bool write_all(int fd, std::string_view bytes) {
   const bool console = is_console(h);
   while (!bytes.empty()) {
     const std::size_t piece =
-        console ? gbk::size_cut_to(bytes, console_chunk) : std::min(bytes.size(), largest_io);
+        console ? text::gbk::size_cut_to(bytes, console_chunk) : std::min(bytes.size(), largest_io);
     DWORD wrote = 0;
     if (!::WriteFile(h, bytes.data(), static_cast<DWORD>(piece), &wrote, nullptr)) return false;
     if (wrote == 0) {
@@ -307,7 +307,7 @@ std::size_t gbk_to_utf8(std::string_view gbk, std::string& utf8) {
   for (std::size_t at = 0; at < gbk.size();) {
     // One character at a time, so that a bad byte costs only itself: a lead byte takes its
     // trail along, anything else stands alone.
-    const bool lead = gbk::is_lead(static_cast<unsigned char>(gbk[at]));
+    const bool lead = text::gbk::is_lead(static_cast<unsigned char>(gbk[at]));
     const std::size_t size = lead && at + 1 < gbk.size() ? 2 : 1;
     // A GBK character is one UTF-16 unit: two units mean the system split the pair.
     wchar_t wide[2];
@@ -460,8 +460,8 @@ bool utf8_char_to_gbk(std::string_view utf8, std::string& gbk) {
   BOOL approximated = FALSE;
   const int size = ::WideCharToMultiByte(gbk_code_page, WC_NO_BEST_FIT_CHARS, wide, 1, bytes,
                                          sizeof bytes, nullptr, &approximated);
-  if (size != 2 || approximated || !gbk::is_lead(static_cast<unsigned char>(bytes[0])) ||
-      !gbk::is_trail(static_cast<unsigned char>(bytes[1])))
+  if (size != 2 || approximated || !text::gbk::is_lead(static_cast<unsigned char>(bytes[0])) ||
+      !text::gbk::is_trail(static_cast<unsigned char>(bytes[1])))
     return false;
   gbk.append(bytes, 2);
   return true;

@@ -10,7 +10,7 @@
 // the program's settings.
 #pragma once
 
-namespace signals {
+namespace platform::signals {
 
 // Called once by platform::start_up: from then on neither a reader that went away nor a
 // file size limit ends the program (the write that meets it fails), and the console's
@@ -74,4 +74,4 @@ struct terminal_slot {
 // stop, continue, window and crash signals get handlers of this module.
 void watch_terminal(const terminal_slot* slot);
 
-}  // namespace signals
+}  // namespace platform::signals

@@ -32,7 +32,7 @@
 
 #include "signals.h"
 
-namespace signals {
+namespace platform::signals {
 namespace {
 
 enum class role { ending, stop, go_on, resize, crash };
@@ -236,4 +236,4 @@ void watch_terminal(const terminal_slot* s) {
   update_handlers();
 }
 
-}  // namespace signals
+}  // namespace platform::signals

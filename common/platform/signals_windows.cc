@@ -19,7 +19,7 @@
 
 #include "signals.h"
 
-namespace signals {
+namespace platform::signals {
 namespace {
 
 SRWLOCK hold_guard = SRWLOCK_INIT;
@@ -81,4 +81,4 @@ void end_by_deferred_signal() {
 
 void watch_terminal(const terminal_slot* s) { slot = s; }
 
-}  // namespace signals
+}  // namespace platform::signals

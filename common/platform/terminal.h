@@ -10,6 +10,8 @@
 
 #include "platform.h"
 
+namespace platform {
+
 // For as long as it exists, the session owns the terminal on the given streams:
 //   - what each stream speaks (platform::stream_encoding), judged once, when it is made;
 //   - at a terminal that edits typed lines byte by byte (POSIX), the keys one by one as they
@@ -81,3 +83,5 @@ class terminal_session {
 // systems, where the terminal opened for the program belongs to whoever opened it (the
 // desktop's launcher keeps it open itself).
 void hold_own_window(std::string_view prompt);
+
+}  // namespace platform

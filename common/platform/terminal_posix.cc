@@ -12,6 +12,8 @@
 #include "signals.h"
 #include "terminal.h"
 
+namespace platform {
+
 namespace {
 
 // The terminal while the session has it, shared with the signal handlers (through the slot):
@@ -165,3 +167,5 @@ terminal_session::keys_read terminal_session::read_keys(std::span<char> into, in
 // A terminal emulator opened for the program is the launcher's to keep open (the desktop
 // entry's launcher waits for Enter itself); every other terminal outlives us.
 void hold_own_window(std::string_view) {}
+
+}  // namespace platform

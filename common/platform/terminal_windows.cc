@@ -10,6 +10,8 @@
 #include "signals.h"
 #include "terminal.h"
 
+namespace platform {
+
 namespace {
 
 // The code page the dialogue is written in.
@@ -152,3 +154,5 @@ void hold_own_window(std::string_view prompt) {
   wait_for_key(in);
   put_on_console(out, L"\r\n");
 }
+
+}  // namespace platform

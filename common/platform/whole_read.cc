@@ -5,6 +5,8 @@
 #include "platform.h"
 #include "signals.h"
 
+namespace platform {
+
 namespace {
 
 // The reader's wait for its turn: a try every millisecond, so that a run of appends (a few
@@ -35,3 +37,5 @@ std::ptrdiff_t read_whole(int fd, std::span<char> into, bool& raced) {
   if (lock == platform::lock_result::held) platform::unlock(fd);
   return n;
 }
+
+}  // namespace platform

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <span>
 
+namespace platform {
+
 // How long a reader waits for a turn that an appending program keeps, and as long as an
 // appending program waits for a reader's (common/records/filing.h): far longer than any run
 // of appends lasts (a few milliseconds), short enough that a clerk does not wonder.
@@ -14,3 +16,5 @@ inline constexpr int turn_wait_ms = 3000;
 // keep every clerk waiting). A turn kept longer than turn_wait_ms is not waited for: the read
 // goes ahead and raced is set, and while raced is set later reads wait for no turn.
 [[nodiscard]] std::ptrdiff_t read_whole(int fd, std::span<char> into, bool& raced);
+
+}  // namespace platform

@@ -10,6 +10,8 @@
 
 #include "platform.h"
 
+namespace records {
+
 inline constexpr const char* data_file_name = "tarvik.txt";
 
 // Opens an existing data file for reading; never creates one.
@@ -92,3 +94,5 @@ class system_data_file final : public data_file {
 
 // The system's clock and signals.
 filing_clock& system_clock();
+
+}  // namespace records

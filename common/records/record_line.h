@@ -16,6 +16,8 @@
 #include "number_text.h"
 #include "staff_info.h"
 
+namespace records {
+
 // What a column holds, which decides how its value is spelled.
 enum class column_kind { integer, text, wage };
 
@@ -65,23 +67,23 @@ class column_writer {
   template <std::size_t N>
   void put(std::size_t width, align a, const std::array<char, N>& field) {
     static_assert(N <= fill);
-    place(width, a, field.data(), N, field_text(field).size());
+    place(width, a, field.data(), N, text::field_text(field).size());
   }
   void put(std::size_t width, align a, std::int32_t value) {
     if (a == align::left) {
-      fill_after(width, std::to_chars(next_, next_ + int_room, value).ptr);
+      fill_after(width, std::to_chars(next_, next_ + text::int_room, value).ptr);
       return;
     }
-    std::array<char, int_room> digits{};
+    std::array<char, text::int_room> digits{};
     const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    place(width, a, digits.data(), int_room, static_cast<std::size_t>(end - digits.data()));
+    place(width, a, digits.data(), text::int_room, static_cast<std::size_t>(end - digits.data()));
   }
   void put(std::size_t width, align a, double wage) {
     if (a == align::left) {
-      fill_after(width, write_fixed6(next_, wage));
+      fill_after(width, text::write_fixed6(next_, wage));
       return;
     }
-    const number_text text = fixed6_text(wage);
+    const text::number_text text = text::fixed6_text(wage);
     place(width, a, text.chars.data(), text.size, text.size);
   }
   void end() { *next_++ = '\n'; }
@@ -95,8 +97,8 @@ class column_writer {
   static constexpr std::size_t longest_line = [] {
     std::size_t n = 1 + fill;
     for (const record_column& c : record_columns) {
-      const std::size_t longest = c.kind == column_kind::integer ? int_room
-                                  : c.kind == column_kind::wage  ? fixed6_room
+      const std::size_t longest = c.kind == column_kind::integer ? text::int_room
+                                  : c.kind == column_kind::wage  ? text::fixed6_room
                                                                  : 2 * c.width;
       n += std::max(c.width, longest);
     }
@@ -234,3 +236,5 @@ class record_reader {
   bool failed_ = false;
   bool raced_ = false;
 };
+
+}  // namespace records

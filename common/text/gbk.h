@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace gbk {
+namespace text::gbk {
 
 constexpr bool is_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 constexpr bool is_trail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
@@ -42,4 +42,4 @@ constexpr std::size_t size_without_unfinished_lead(std::string_view bytes) {
   return characters_within(bytes, bytes.size());
 }
 
-}  // namespace gbk
+}  // namespace text::gbk

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <type_traits>
 
+namespace text {
+
 namespace {
 
 __extension__ typedef unsigned __int128 uint128;  // GCC and Clang both have it
@@ -127,3 +129,5 @@ number_text fixed6_text(double value) {
   t.size = static_cast<std::size_t>(write_fixed6(t.chars.data(), value) - t.chars.data());
   return t;
 }
+
+}  // namespace text

@@ -10,6 +10,8 @@
 
 #include "numeral.h"
 
+namespace text {
+
 // The room a six-decimal text takes at most: the largest double has 309 digits before the
 // point; with sign, point and six decimals the fixed-point text stays well inside this.
 inline constexpr std::size_t fixed6_room = 328;
@@ -89,3 +91,5 @@ inline double short_decimal_value(std::string_view numeral) {
   }
   return decimal_value(negative, digits, decimals);
 }
+
+}  // namespace text

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace text {
+
 // White space as the C library skips it before a conversion: space, tab, line end, vertical
 // tab, form feed and carriage return.
 constexpr bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -18,3 +20,5 @@ constexpr bool to_int32(bool negative, std::int64_t magnitude, std::int32_t& val
   value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
   return true;
 }
+
+}  // namespace text

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace utf8 {
+namespace text::utf8 {
 
 constexpr bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -40,4 +40,4 @@ constexpr long first_code_point(std::string_view bytes) {
 static_assert(first_code_point("\xE5\xBC\xA0") == 0x5F20);  // 张
 static_assert(first_code_point("\xC0\x80") == -1);          // an overlong NUL
 
-}  // namespace utf8
+}  // namespace text::utf8
