@@ -7,6 +7,7 @@
 #include "field.h"
 #include "number_text.h"
 #include "program.h"
+#include "record_entry.h"
 #include "v1_staff_info.h"
 #include "v1_texts.h"
 
@@ -21,27 +22,21 @@ namespace {
 // saved.
 staff_register staffs;
 
-// The byte dropped after the staff number, the age and the wage is normally its line end,
-// so the text that follows starts on a fresh line; anything typed right after the number
-// is dropped instead.
-void enter_record(io::console& con, staff_info& slot) {
-  slot.number = io::ask_int(con, prompt_number, io::int_field::staff_number);
-  con.drop_char();
-  io::ask_text(con, prompt_name, slot.name);
-  io::ask_text(con, prompt_sex, slot.sex);
-  slot.age = io::ask_int(con, prompt_age, io::int_field::age);
-  con.drop_char();
-  io::ask_text(con, prompt_education, slot.education);
-  slot.wage = io::ask_int(con, prompt_wage, io::int_field::whole_wage);
-  con.drop_char();
-  io::ask_text(con, prompt_address, slot.address);
-  slot.phone = io::ask_int(con, prompt_phone,
-                           io::int_field::phone);  // its line end is skipped by the next number
+// The first edition's wage is a whole number.
+std::int32_t ask_whole_wage(io::console& con, std::string_view prompt) {
+  return io::ask_int(con, prompt, io::int_field::whole_wage);
 }
 
-// Every batch overwrites slots 0 to n - 1; what earlier batches left above stays there.
+constexpr io::entry_prompts entry_prompts{prompt_number,  prompt_name,      prompt_sex,
+                                          prompt_age,     prompt_education, prompt_wage,
+                                          prompt_address, prompt_phone};
+
+// Every batch overwrites slots 0 to n - 1; what earlier batches left above stays there. The
+// line end after each record's telephone is skipped by the next number read.
 void staff_new(io::console& con, staff_register& reg, std::int32_t n) {
-  for (std::int32_t i = 0; i < n; ++i) enter_record(con, reg[static_cast<std::size_t>(i)]);
+  for (std::int32_t i = 0; i < n; ++i) {
+    io::enter_fields(con, reg[static_cast<std::size_t>(i)], entry_prompts, ask_whole_wage);
+  }
 }
 
 void put_line(io::console& con, std::int32_t value) {

@@ -20,7 +20,7 @@ void staff_show(io::console& con, records::staff_register& reg) {
   con.put(listing_header);
   // At a UTF-8 terminal a character of two bytes may take one column: the rows line up by
   // what the clerk sees there, and keep their bytes everywhere else.
-  const io::console::text_columns columns_of = con.screen_columns();
+  const text::gbk::text_columns columns_of = con.screen_columns();
   records::slots_overwritten slots(reg);  // the index follows the records read into held slots
   const auto read_into = [&](records::staff_info& slot) { return reader.read(slot); };
   records::staff_info beyond{};

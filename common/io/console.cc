@@ -505,7 +505,7 @@ void console::put_overflowing(std::string_view bytes) {
   out_len_ += bytes.size();
 }
 
-console::text_columns console::screen_columns() const {
+text::gbk::text_columns console::screen_columns() const {
   return out_utf8_ ? utf8_text_columns : nullptr;
 }
 

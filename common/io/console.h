@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "build_options.h"
+#include "gbk.h"
 #include "line_editor.h"
 #include "platform.h"
 
@@ -142,8 +143,7 @@ class console {
   // How the screen counts the columns of a GBK text, for what must line up there: null where
   // every byte is a column (a GBK terminal, the Windows console, a pipe, a file), and at a
   // UTF-8 terminal what counts them as the terminal shows the characters.
-  using text_columns = std::size_t (*)(std::string_view gbk);
-  text_columns screen_columns() const;
+  text::gbk::text_columns screen_columns() const;
   void put_int(std::int64_t value);
   void put_fixed6(double value);
   void flush();

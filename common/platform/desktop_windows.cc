@@ -11,21 +11,13 @@
 #include <string>
 
 #include "desktop.h"
+#include "windows_common.h"
 
 namespace platform::desktop {
 namespace {
 
-// The code page of the names and arguments we are given, as everywhere in the programs.
-constexpr UINT gbk_code_page = 936;
-
-std::wstring wide(std::string_view gbk) {
-  const int size = static_cast<int>(gbk.size());
-  const int wide_size = ::MultiByteToWideChar(gbk_code_page, 0, gbk.data(), size, nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(wide_size > 0 ? wide_size : 0), L'\0');
-  if (wide_size > 0)
-    ::MultiByteToWideChar(gbk_code_page, 0, gbk.data(), size, text.data(), wide_size);
-  return text;
-}
+// The names and arguments we are given are GBK, as everywhere in the programs.
+using windows::wide_text;
 
 // The folder this program's file is in, with its backslash; empty when the system cannot say.
 std::wstring own_folder() {
@@ -71,9 +63,9 @@ HANDLE inherited(DWORD which) {
 std::optional<int> run_beside(std::string_view name, const std::vector<std::string>& args) {
   const std::wstring folder = own_folder();
   if (folder.empty()) return std::nullopt;
-  const std::wstring program = folder + wide(name) + L".exe";
+  const std::wstring program = folder + wide_text(name) + L".exe";
   std::wstring line = L"\"" + program + L"\"";  // a path never holds a quote
-  for (const std::string& arg : args) append_quoted(line, wide(arg));
+  for (const std::string& arg : args) append_quoted(line, wide_text(arg));
   STARTUPINFOW start{};
   start.cb = sizeof start;
   start.dwFlags = STARTF_USESTDHANDLES;
@@ -95,7 +87,7 @@ std::optional<int> run_beside(std::string_view name, const std::vector<std::stri
 
 std::optional<std::uint64_t> last_written(const char* name) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!::GetFileAttributesExW(wide(name).c_str(), GetFileExInfoStandard, &data))
+  if (!::GetFileAttributesExW(wide_text(name).c_str(), GetFileExInfoStandard, &data))
     return std::nullopt;
   return (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
          data.ftLastWriteTime.dwLowDateTime;
@@ -106,7 +98,7 @@ std::optional<std::uint64_t> last_written(const char* name) {
 // once afterwards. The name is made whole first, so that the program opened gets the file
 // wherever its own current folder is.
 bool open_with_users_program(const char* name) {
-  const std::wstring relative = wide(name);
+  const std::wstring relative = wide_text(name);
   const DWORD size = ::GetFullPathNameW(relative.c_str(), 0, nullptr, nullptr);
   if (size == 0) return false;
   std::wstring full(size, L'\0');

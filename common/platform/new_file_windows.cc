@@ -18,21 +18,17 @@
 #include "gbk.h"
 #include "new_file.h"
 #include "signals.h"
-#include "windows_names.h"
+#include "windows_common.h"
 
 namespace platform {
 namespace {
 
+using windows::handle_of;
 using windows::narrow_name;
-using windows::wide_name;
+using windows::wide_text;
 
 constexpr const wchar_t* folder_prefix = L".staff_export-";
 constexpr const wchar_t* name_in_folder = L"\\export";
-
-// The runtime keeps a handle as an integer, so that cast is the only way back to it.
-HANDLE handle_of(int fd) {
-  return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
-}
 
 // A name that nobody can make ahead of us.
 std::wstring random_part() {
@@ -173,7 +169,7 @@ new_file::~new_file() = default;
 // that its kind can be asked: a disk file that is no folder is a regular file. What is there
 // but cannot be opened at all is none either.
 name_kind kind_of(const char* name) {
-  HANDLE h = ::CreateFileW(wide_name(name).c_str(), 0,
+  HANDLE h = ::CreateFileW(wide_text(name).c_str(), 0,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -210,7 +206,7 @@ temporary_place system_temporary_place() {
   wchar_t folder[MAX_PATH + 1] = {};
   const DWORD size = ::GetTempPathW(MAX_PATH + 1, folder);
   temporary_place place{size > 0 && size <= MAX_PATH
-                            ? narrow_name(std::wstring(folder, size), windows::name_code_page)
+                            ? narrow_name(std::wstring(folder, size), windows::gbk_code_page)
                             : "",
                         "TMP"};
   for (const char* variable : {"TMP", "TEMP", "USERPROFILE"}) {
@@ -228,7 +224,7 @@ temporary_place system_temporary_place() {
 std::optional<new_file> new_file::create_in(const char* folder, refusal& why) {
   why = refusal::folder;
   auto h = std::make_unique<held>();
-  std::wstring parent = wide_name(folder);
+  std::wstring parent = wide_text(folder);
   if (parent.empty()) parent = L".";
   if (parent.back() != L'\\' && parent.back() != L'/' && parent.back() != L':') parent += L'\\';
   if (!h->make_folder(parent)) return std::nullopt;
@@ -253,7 +249,7 @@ std::optional<new_file> new_file::create_beside(const char* name, refusal& why) 
   const std::string path = name;
   const std::size_t start = own_name_start(path);
   std::optional<new_file> made = create_in(start == 0 ? "." : path.substr(0, start).c_str(), why);
-  if (made) made->held_->target = wide_name(name);
+  if (made) made->held_->target = wide_text(name);
   return made;
 }
 
@@ -271,7 +267,7 @@ new_file::placing new_file::put_in_place(const char* backup) {
   if (!flushed) return placing::unwritten;
   const signals::hold held_signals;
   constexpr DWORD how = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  const std::wstring kept = backup != nullptr ? wide_name(backup) : L"";
+  const std::wstring kept = backup != nullptr ? wide_text(backup) : L"";
   bool earlier_kept = false;
   if (backup != nullptr) {
     earlier_kept = ::MoveFileExW(h.target.c_str(), kept.c_str(), how) != 0;

@@ -20,29 +20,22 @@
 #include "gbk.h"
 #include "platform.h"
 #include "signals.h"
-#include "windows_names.h"
+#include "windows_common.h"
 
 namespace platform {
 namespace {
 
-// The code page the dialogue is written in.
-constexpr UINT gbk_code_page = 936;
+using windows::gbk_code_page;
+using windows::handle_of;
+using windows::is_console;
+using windows::narrow_name;
+using windows::wide_text;
 
 // A console takes and gives at most this much in one call: older consoles refuse larger
 // buffers outright.
 constexpr std::size_t console_chunk = std::size_t{16} * 1024;
 // ReadFile and WriteFile count in DWORDs.
 constexpr std::size_t largest_io = 1U << 30;
-
-// The runtime keeps a handle as an integer, so that cast is the only way back to it.
-HANDLE handle_of(int fd) {
-  return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
-}
-
-bool is_console(HANDLE h) {
-  DWORD mode = 0;
-  return ::GetConsoleMode(h, &mode) != 0;
-}
 
 // The runtime marks a standard descriptor that had no handle at start-up with -2.
 bool has_handle(int fd) {
@@ -160,14 +153,11 @@ bool no_locks_here(DWORD error) {
          error == ERROR_CALL_NOT_IMPLEMENTED;
 }
 
-using windows::narrow_name;
-using windows::wide_name;
-
 // Other clerks keep reading and appending while we hold the file open. A reader lets the
 // file be renamed or removed meanwhile; a writer does not, so that no other program can put
 // another file in its place, or take its name away, while records are appended to it.
 HANDLE open_handle(const char* name, DWORD access, DWORD disposition, DWORD share) {
-  return ::CreateFileW(wide_name(name).c_str(), access, share, nullptr, disposition,
+  return ::CreateFileW(wide_text(name).c_str(), access, share, nullptr, disposition,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 constexpr DWORD reader_share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -409,7 +399,7 @@ bool file::sync() { return ::FlushFileBuffers(handle_of(fd_)) != 0; }
 bool file::sync_directory_of(const char*) { return true; }
 
 bool names_open_file(const char* name, int fd) {
-  HANDLE named = ::CreateFileW(wide_name(name).c_str(), 0,
+  HANDLE named = ::CreateFileW(wide_text(name).c_str(), 0,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;

@@ -9,23 +9,15 @@
 
 #include "signals.h"
 #include "terminal.h"
+#include "windows_common.h"
 
 namespace platform {
 
 namespace {
 
-// The code page the dialogue is written in.
-constexpr UINT gbk_code_page = 936;
-
-// The runtime keeps a handle as an integer, so that cast is the only way back to it.
-HANDLE handle_of(int fd) {
-  return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
-}
-
-bool is_console(HANDLE h) {
-  DWORD mode = 0;
-  return ::GetConsoleMode(h, &mode) != 0;
-}
+using windows::gbk_code_page;
+using windows::handle_of;
+using windows::is_console;
 
 // The console's code pages as the session found them; 0 where it changed nothing.
 UINT found_input_code_page = 0;
@@ -73,11 +65,7 @@ bool is_modifier(WORD key) {
 // while a session lasts, the console's own in a program that has none); on a line of its own
 // when the last words did not end theirs ("Cannot open file" has no line end).
 std::wstring prompt_text(HANDLE out, std::string_view gbk) {
-  const int size = static_cast<int>(gbk.size());
-  const int wide_size = ::MultiByteToWideChar(gbk_code_page, 0, gbk.data(), size, nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(wide_size > 0 ? wide_size : 0), L'\0');
-  if (wide_size > 0)
-    ::MultiByteToWideChar(gbk_code_page, 0, gbk.data(), size, text.data(), wide_size);
+  std::wstring text = windows::wide_text(gbk);
   CONSOLE_SCREEN_BUFFER_INFO screen{};
   if (::GetConsoleScreenBufferInfo(out, &screen) && screen.dwCursorPosition.X != 0)
     text.insert(0, L"\r\n");

@@ -2,6 +2,7 @@
 
 #include "ask.h"
 #include "number_text.h"
+#include "record_entry.h"
 #include "search_index.h"
 #include "shared_texts.h"
 
@@ -11,19 +12,9 @@ static_assert(text::says_number(msg_register_full, max_staffs),
               "the text tells the register's size");
 
 void enter_fields(io::console& con, staff_info& slot) {
-  // The byte dropped after each number is normally its line end, so the text that follows
-  // starts on a fresh line; anything typed right after the number is dropped instead.
-  slot.number = io::ask_int(con, prompt_number, io::int_field::staff_number);
-  con.drop_char();
-  io::ask_text(con, prompt_name, slot.name);
-  io::ask_text(con, prompt_sex, slot.sex);
-  slot.age = io::ask_int(con, prompt_age, io::int_field::age);
-  con.drop_char();
-  io::ask_text(con, prompt_education, slot.education);
-  slot.wage = io::ask_wage(con, prompt_wage);
-  con.drop_char();
-  io::ask_text(con, prompt_address, slot.address);
-  slot.phone = io::ask_int(con, prompt_phone, io::int_field::phone);  // its line end stays pending
+  constexpr io::entry_prompts prompts{prompt_number,    prompt_name, prompt_sex,     prompt_age,
+                                      prompt_education, prompt_wage, prompt_address, prompt_phone};
+  io::enter_fields(con, slot, prompts, io::ask_wage);
 }
 
 namespace {

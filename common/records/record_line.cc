@@ -77,7 +77,7 @@ std::string record_line(const staff_info& r) {
   return std::string(line.view());
 }
 
-column_line listing_row(const staff_info& r, text_columns columns_of) {
+column_line listing_row(const staff_info& r, text::gbk::text_columns columns_of) {
   return column_line([&](char* first) {
     if (columns_of == nullptr) return write_columns(first, r, align::left, bytes_of_text{});
     return write_columns(first, r, align::left, columns_of);

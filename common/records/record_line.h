@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gbk.h"
 #include "number_text.h"
 #include "staff_info.h"
 
@@ -148,14 +149,11 @@ class column_line {
   std::size_t size_;
 };
 
-// How many columns a GBK text takes where it is shown.
-using text_columns = std::size_t (*)(std::string_view gbk);
-
 // The listing's row of a record: the same columns, left-aligned, and a line end. Each text
 // is filled to its column's width in bytes, or, where columns_of is given, in the columns it
 // takes on the screen, so that the rows line up there however many bytes their characters
 // have.
-column_line listing_row(const staff_info& record, text_columns columns_of = nullptr);
+column_line listing_row(const staff_info& record, text::gbk::text_columns columns_of = nullptr);
 
 // Reads a line by its columns when it is exactly what the writer gives a record: line holds
 // its bytes before the line end (a carriage return there is allowed, for a file that went

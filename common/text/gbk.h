@@ -42,4 +42,8 @@ constexpr std::size_t size_without_unfinished_lead(std::string_view bytes) {
   return characters_within(bytes, bytes.size());
 }
 
+// How many columns a GBK text takes where it is shown, for what must line up there; null
+// where every byte is a column.
+using text_columns = std::size_t (*)(std::string_view gbk);
+
 }  // namespace text::gbk
