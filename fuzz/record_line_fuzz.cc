@@ -1,6 +1,6 @@
 // Fuzzes the data file's record lines. Half the inputs are a data file of any bytes, read
-// record by record as the listing reads it, once from memory and once through a descriptor
-// that hands the bytes over in scripted chunks, and once field by field without the reading
+// record by record as the listing reads it, once from memory and once from a source that
+// hands the bytes over in scripted chunks, and once field by field without the reading
 // of exact-layout lines by their columns: all must agree, never overrun a field, and always
 // make progress; and a line that the column reader takes must be exactly the line the
 // writer gives its record. The other half build one record: its line must be what the C
@@ -8,18 +8,20 @@
 // back exactly, by the spaces and by the columns.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "fake_fd.h"
 #include "record_line.h"
 
 namespace {
@@ -47,6 +49,21 @@ bool same(const records::staff_info& a, const records::staff_info& b) {
 
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// The bytes handed over one chunk per read in the sizes given (repeated), then the end: as a
+// pipe hands over what has arrived.
+struct chunked_source {
+  std::string_view bytes;
+  std::vector<std::size_t> sizes;
+  std::size_t at = 0;
+  std::size_t calls = 0;
+  std::ptrdiff_t operator()(std::span<char> into) {
+    const std::size_t n = std::min({sizes[calls++ % sizes.size()], into.size(), bytes.size() - at});
+    std::memcpy(into.data(), bytes.data() + at, n);
+    at += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+};
+
 void read_file(FuzzedDataProvider& in) {
   std::vector<std::size_t> chunks(in.ConsumeIntegralInRange<std::size_t>(1, 6));
   for (auto& c : chunks) c = in.ConsumeIntegralInRange<std::size_t>(1, 200);
@@ -59,16 +76,17 @@ void read_file(FuzzedDataProvider& in) {
           "the columns took what the writer never writes");
   }
   records::record_reader from_memory(bytes);
-  records::record_reader from_fd(fake_input(bytes, chunks));
+  chunked_source source{bytes, chunks};
+  records::record_reader in_chunks(std::ref(source));
   records::record_reader by_fields(bytes);
   // Slots start as the register's do, zero-filled, and keep what a short read leaves.
   records::staff_info a{}, b{}, c{};
   std::uint64_t before = 0;
   for (;;) {
     const int got = from_memory.read(a);
-    check(got == from_fd.read(b), "memory and descriptor read differently");
-    check(same(a, b), "memory and descriptor stored differently");
-    check(from_memory.offset() == from_fd.offset(), "memory and descriptor stopped apart");
+    check(got == in_chunks.read(b), "memory and chunks read differently");
+    check(same(a, b), "memory and chunks stored differently");
+    check(from_memory.offset() == in_chunks.offset(), "memory and chunks stopped apart");
     check(got == by_fields.read_field_by_field(c), "the exact layout read otherwise");
     check(same(a, c), "the exact layout stored otherwise than field by field");
     check(from_memory.offset() == by_fields.offset(), "the exact layout stopped elsewhere");
@@ -155,7 +173,6 @@ void write_and_read_back(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  fake_reset();
   if (in.ConsumeBool()) {
     read_file(in);
   } else {

@@ -15,11 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "data_file.h"
 #include "harness.h"
 
 namespace {
@@ -459,10 +461,14 @@ class line_maker {
   bool faithful_ = false;
 };
 
-TEST(RecordReaderAgainstScanf, GeneratedFilesInMemory) {
-  line_maker maker(20240611);
+// Calls check(bytes, steps) on generated files and the C library's reads of them, until it
+// has compared `wanted` files that both read alike (the generator stays mostly inside them),
+// or check failed.
+template <class Check>
+void over_generated_files(std::uint32_t seed, int wanted, Check check) {
+  line_maker maker(seed);
   int compared = 0;
-  for (int attempt = 0; attempt < 6000 && compared < 3000; ++attempt) {
+  for (int attempt = 0; attempt < 2 * wanted && compared < wanted; ++attempt) {
     std::string bytes = maker.file();
     std::vector<read_step> steps;
     FILE* f = fmemopen(bytes.data(), bytes.size(), "r");
@@ -472,15 +478,65 @@ TEST(RecordReaderAgainstScanf, GeneratedFilesInMemory) {
     if (!comparable) continue;
     ++compared;
     SCOPED_TRACE(readable(bytes));
-    records::record_reader reader(std::string_view{bytes});
-    expect_same_reads(reader, steps);
-    if (HasFatalFailure()) return;
+    check(bytes, steps);
+    if (testing::Test::HasFatalFailure()) return;
   }
-  EXPECT_GE(compared, 2000);  // the generator stays mostly inside what both read alike
+  EXPECT_GE(compared, 2 * wanted / 3);
 }
 
-// The same through a file descriptor: a file many times the reader's buffer, so that values
-// straddle the buffer's edges; every line reads whole, so the comparison runs to the end.
+TEST(RecordReaderAgainstScanf, GeneratedFilesInMemory) {
+  over_generated_files(20240611, 3000, [](const std::string& bytes, const auto& steps) {
+    records::record_reader reader(std::string_view{bytes});
+    expect_same_reads(reader, steps);
+  });
+}
+
+// The bytes handed over a few at a time, as a pipe hands over what has arrived, in the sizes
+// given over and over; then the end, or a failure of the source.
+struct chunked_source {
+  std::string_view bytes;
+  std::vector<std::size_t> sizes;
+  bool fails_at_end = false;
+  std::size_t at = 0;
+  std::size_t calls = 0;
+  std::ptrdiff_t operator()(std::span<char> into) {
+    if (at == bytes.size()) return fails_at_end ? -1 : 0;
+    const std::size_t n = std::min({sizes[calls++ % sizes.size()], into.size(), bytes.size() - at});
+    std::memcpy(into.data(), bytes.data() + at, n);
+    at += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+};
+
+// Values and lines split between any two reads of the source read as they do whole.
+TEST(RecordReaderAgainstScanf, GeneratedFilesInChunksOfAnySize) {
+  std::size_t k = 0;
+  over_generated_files(20240612, 1000, [&k](const std::string& bytes, const auto& steps) {
+    ++k;
+    chunked_source chunks{bytes, {1 + k % 7, 1, 2 + k % 150}};
+    records::record_reader reader(std::ref(chunks));
+    expect_same_reads(reader, steps);
+    EXPECT_FALSE(reader.failed());
+  });
+}
+
+// A source that fails ends the records as the end of the bytes does, and the reader says so.
+TEST(RecordReader, ASourceThatFailsEndsTheRecordsAndIsTold) {
+  const std::string line =
+      records::record_line(record(1001, "li", "m", 30, "college", 2500.5, "street", 62345678));
+  chunked_source chunks{line, {5}, /*fails_at_end=*/true};
+  records::record_reader reader(std::ref(chunks));
+  records::staff_info r = before();
+  EXPECT_EQ(reader.read(r), 8);
+  EXPECT_EQ(r.number, 1001);
+  EXPECT_EQ(reader.read(r), -1);
+  EXPECT_TRUE(reader.failed());
+  EXPECT_EQ(reader.offset(), line.size());
+}
+
+// The same through a file descriptor, read as the listing reads the data file (in the turns
+// that appends keep out of): a file many times the reader's buffer, so that values straddle
+// the buffer's edges; every line reads whole, so the comparison runs to the end.
 TEST(RecordReaderAgainstScanf, LargeFileThroughADescriptor) {
   line_maker maker(7);
   std::string bytes;
@@ -501,8 +557,11 @@ TEST(RecordReaderAgainstScanf, LargeFileThroughADescriptor) {
   ASSERT_GT(steps.size(), 4000u);
   const int fd = ::open(path.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
-  records::record_reader reader(fd);
+  records::reads_in_turns reads(fd);
+  records::record_reader reader(std::ref(reads));
   expect_same_reads(reader, steps);
+  EXPECT_FALSE(reader.failed());
+  EXPECT_FALSE(reads.raced());
   ::close(fd);
   std::filesystem::remove(path);
 }
@@ -637,7 +696,8 @@ TEST(RecordReaderExactLayout, ReadsAsTheGeneralReaderThroughADescriptor) {
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
   {
-    records::record_reader fast(a), plain(b);
+    records::reads_in_turns reads_a(a), reads_b(b);
+    records::record_reader fast(std::ref(reads_a)), plain(std::ref(reads_b));
     expect_read_alike(fast, plain);
   }
   ::close(a);

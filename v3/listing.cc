@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "data_file.h"
 #include "filing_dialogue.h"
 #include "record_line.h"
@@ -16,7 +18,8 @@ namespace staff_v3 {
 void staff_show(io::console& con, records::staff_register& reg) {
   const std::optional<platform::file> ptr1 = records::open_data_file_for_reading();
   if (!ptr1) records::cannot_open_file(con);
-  records::record_reader reader(ptr1->fd());
+  records::reads_in_turns reads(ptr1->fd());
+  records::record_reader reader(std::ref(reads));
   con.put(listing_header);
   // At a UTF-8 terminal a character of two bytes may take one column: the rows line up by
   // what the clerk sees there, and keep their bytes everywhere else.
@@ -33,7 +36,7 @@ void staff_show(io::console& con, records::staff_register& reg) {
     }
     con.put(records::listing_row(slot, columns_of).view());
   }
-  if (reader.raced()) con.put(msg_listing_raced);
+  if (reads.raced()) con.put(msg_listing_raced);
 }  // the data file is closed here
 
 }  // namespace staff_v3

@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "gbk.h"
 #include "number_text.h"
 #include "numeral.h"
-#include "platform.h"
-#include "whole_read.h"
 
 namespace records {
 
@@ -84,7 +83,8 @@ column_line listing_row(const staff_info& r, text::gbk::text_columns columns_of)
   });
 }
 
-record_reader::record_reader(int fd) : fd_(fd), buffer_(buffer_size) {
+record_reader::record_reader(byte_source source)
+    : source_(std::move(source)), buffer_(buffer_size) {
   begin_ = next_ = end_ = buffer_.data();
 }
 
@@ -93,21 +93,21 @@ record_reader::record_reader(std::string_view bytes) {
   end_ = bytes.data() + bytes.size();
 }
 
-// Makes at least n bytes available from next_ on, unless the file ends first: what is left
-// unread moves to the front of the buffer and more is read after it, each read in a turn
-// that appends keep out, so that no record shows as far as another program has written it. A read
-// error ends the file like its end does: the rows read so far have been shown.
+// Makes at least n bytes available from next_ on, unless the bytes end first: what is left
+// unread moves to the front of the buffer and more is taken from the source after it. A
+// source that fails ends the bytes as their end does: the records read so far are all there
+// are.
 void record_reader::read_ahead(std::size_t n) {
   std::size_t have = static_cast<std::size_t>(end_ - next_);
-  if (fd_ < 0) return;
+  if (!source_) return;
   consumed_before_ += static_cast<std::uint64_t>(next_ - begin_);
   std::memmove(buffer_.data(), next_, have);
   begin_ = next_ = buffer_.data();
   while (have < n) {
-    const std::ptrdiff_t got = platform::read_whole(fd_, std::span(buffer_).subspan(have), raced_);
+    const std::ptrdiff_t got = source_(std::span(buffer_).subspan(have));
     if (got <= 0) {
       failed_ = got < 0;
-      fd_ = -1;
+      source_ = nullptr;
       break;
     }
     have += static_cast<std::size_t>(got);

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,7 +166,13 @@ column_line listing_row(const staff_info& record, text::gbk::text_columns column
 // nothing, and the caller decides.
 std::optional<staff_info> read_columns(std::string_view line);
 
-// Reads record lines back, from a file descriptor (streamed through a fixed buffer, so a file
+// Where a record_reader takes its bytes from, as Lua's lzio takes a reader: called with room,
+// it puts what came next into it and returns the count; 0 at the end; anything less when the
+// bytes cannot be had (a device error, say), which ends them as the end does. The data file's
+// reads in their turns (data_file.h) are one; a test may hand over bytes in any chunks.
+using byte_source = std::function<std::ptrdiff_t(std::span<char> into)>;
+
+// Reads record lines back, from a source of bytes (streamed through a fixed buffer, so a file
 // of any size costs the same memory) or from bytes in memory.
 //
 // Each of the eight fields is read as the line's columns were written: white space (space,
@@ -175,7 +183,7 @@ std::optional<staff_info> read_columns(std::string_view line);
 // the reader never guesses where a column "should" have been.
 class record_reader {
  public:
-  explicit record_reader(int fd);
+  explicit record_reader(byte_source source);
   explicit record_reader(std::string_view bytes);
   record_reader(const record_reader&) = delete;
   record_reader& operator=(const record_reader&) = delete;
@@ -192,12 +200,9 @@ class record_reader {
   std::uint64_t offset() const {
     return consumed_before_ + static_cast<std::uint64_t>(next_ - begin_);
   }
-  // True once reading the file failed (a device error, say): the reads ended there as at the
-  // end of the file, and the records read so far are all there will be.
+  // True once the source failed (a device error, say): the reads ended there as at the end
+  // of the bytes, and the records read so far are all there will be.
   bool failed() const { return failed_; }
-  // True once a read went ahead without waiting out another program's append any longer: a
-  // record being written then may have been read in part.
-  bool raced() const { return raced_; }
 
  private:
   static constexpr std::size_t max_width = [] {
@@ -225,14 +230,13 @@ class record_reader {
     return true;
   }
 
-  int fd_ = -1;               // -1: the bytes in memory are all there is
-  std::vector<char> buffer_;  // what was last read from fd_
+  byte_source source_;        // empty: the bytes in memory are all there is
+  std::vector<char> buffer_;  // what was last read from source_
   const char* begin_ = nullptr;
   const char* next_ = nullptr;  // the next unread byte
   const char* end_ = nullptr;
-  std::uint64_t consumed_before_ = 0;  // bytes of the file before begin_
+  std::uint64_t consumed_before_ = 0;  // bytes of the source before begin_
   bool failed_ = false;
-  bool raced_ = false;
 };
 
 }  // namespace records
