@@ -12,7 +12,8 @@
 
 namespace records {
 
-// Asks for the eight fields of one record, straight into the slot.
+// Asks for the eight fields of one record, straight into the slot (io::enter_fields, with
+// these editions' prompts and a wage that may have decimals).
 void enter_fields(io::console& con, staff_info& slot);
 
 using record_form = std::string (*)(const staff_info&);
