@@ -306,8 +306,9 @@ TEST(ScreenGoesAway, InsideTheMessageOfARecordThatWaitedFilesEachRecordOnce) {
     record waited, next;
     std::string input;
   };
-  const auto stage = [&](std::size_t lines, std::size_t address_size) {
+  const auto stage = [&](std::size_t lines, std::size_t address_size, std::size_t name_more) {
     staged s{{}, nth_record(17, 1, std::string(address_size, 'a')), nth_record(17, 2), {}};
+    s.waited.name += std::string(name_more, 'n');
     for (std::size_t n = 1; n <= lines; ++n)
       s.before += nth_record(17, 100 + static_cast<int>(n)).line();
     s.before += fragment;
@@ -356,21 +357,26 @@ TEST(ScreenGoesAway, InsideTheMessageOfARecordThatWaitedFilesEachRecordOnce) {
   };
   // Where the writes fall with the longest listing: after the first read of the input, then
   // at every buffer's length. The lengths that put one of those ends inside the message are
-  // tried, each seen first with its screen staying.
-  const screen_writes longest = screen_of(stage(700, 1));
+  // tried, each seen first with its screen staying. The listing moves the message by whole
+  // rows, the record shown before it by a byte for each more of its address and name: with
+  // the two buffer ends of the clerks' 64 KiB buffer that the longest listing passes, some
+  // length puts one inside the message whatever it says.
+  constexpr std::size_t most_lines = 1000, longest_address = 29, most_name = 10;
+  const screen_writes longest = screen_of(stage(most_lines, 1, 0));
   ASSERT_NE(longest.told_at, std::string::npos);
   ASSERT_GE(longest.ends.size(), 3u) << "the screen was not written in full buffers";
   const std::size_t first_read = longest.ends[0], buffer = longest.ends[1] - longest.ends[0];
-  const std::size_t told_at_1 = longest.told_at - 699 * row;
+  const std::size_t told_at_1 = longest.told_at - (most_lines - 1) * row;
   struct length {
-    std::size_t lines, address_size;
+    std::size_t lines, address_size, name_more;
   };
   std::vector<length> candidates;
-  for (std::size_t lines = 1; lines <= 700; ++lines)
-    for (std::size_t pad = 0; pad < 29; ++pad) {
-      const std::size_t at = told_at_1 + (lines - 1) * row + pad - first_read;
+  for (std::size_t lines = 1; lines <= most_lines; ++lines)
+    for (std::size_t shift = 0; shift < longest_address + most_name; ++shift) {
+      const std::size_t at = told_at_1 + (lines - 1) * row + shift - first_read;
       if (at / buffer != (at + told.size() - 1) / buffer) {
-        candidates.push_back({lines, pad + 1});
+        const std::size_t address_more = std::min(shift, longest_address - 1);
+        candidates.push_back({lines, address_more + 1, shift - address_more});
         break;
       }
     }
@@ -379,8 +385,9 @@ TEST(ScreenGoesAway, InsideTheMessageOfARecordThatWaitedFilesEachRecordOnce) {
   for (std::size_t k = 0; k < 4; ++k) {
     const length& c = candidates[k * (candidates.size() - 1) / 3];
     SCOPED_TRACE(std::to_string(c.lines) + " lines, an address of " +
-                 std::to_string(c.address_size));
-    const staged s = stage(c.lines, c.address_size);
+                 std::to_string(c.address_size) + ", " + std::to_string(c.name_more) +
+                 " more of the name");
+    const staged s = stage(c.lines, c.address_size, c.name_more);
     const std::size_t write = write_inside(screen_of(s));
     if (write == 0) continue;
     ++tried;

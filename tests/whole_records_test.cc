@@ -658,7 +658,7 @@ TEST(WholeRecords, OnAConsoleTheEndAsksWhetherToKeepWaiting) {
     if (let_go) {
       ASSERT_TRUE(t.shows("等待中的记录已全部写入数据文件 tarvik.txt。")) << t.screen();
     } else {
-      ASSERT_TRUE(t.shows("已随程序结束丢失： 1060014")) << t.screen();
+      ASSERT_TRUE(t.shows("请以后重新录入： 1060014")) << t.screen();
     }
     ASSERT_TRUE(t.shows(closing_prompt)) << t.screen();  // alone on its console
     ASSERT_TRUE(t.type("x"));
