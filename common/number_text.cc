@@ -56,6 +56,29 @@ constexpr char* write_digits_by_pairs(char* first, Unsigned value) {
   return end;
 }
 
+// The count of decimal digits of a value (one for zero): floor(bits * log10(2)) is the
+// count, or one less where the value is below the power of ten of that count.
+std::size_t digit_count(std::uint32_t value) {
+  const auto guess = static_cast<std::size_t>(std::bit_width(value | 1u)) * 1233 >> 12;
+  return guess + ((value | 1u) >= powers_of_ten_64[guess]);
+}
+
+// The pair of digits of a value below 100, as the two bytes of a word in the order written.
+std::uint64_t pair_bytes(std::uint32_t value) {
+  std::uint16_t pair = 0;
+  std::memcpy(&pair, digit_pairs.data() + std::size_t{2} * value, 2);
+  return pair;
+}
+
+// The eight digits of a value below 10^8, zeros in front, as the eight bytes of a word in the
+// order written, each pair of digits found by a division of its own.
+std::uint64_t eight_digits(std::uint32_t value) {
+  const std::uint32_t high = value / 10000;
+  const std::uint32_t low = value % 10000;
+  return pair_bytes(high / 100) | pair_bytes(high % 100) << 16 | pair_bytes(low / 100) << 32 |
+         pair_bytes(low % 100) << 48;
+}
+
 // A wage is mantissa * 2^exponent with a 53-bit mantissa. Up to 2^43 (about 8.8e12) its
 // count of millionths fits 64 bits; below 2^-68 it rounds to zero anyway and the shift
 // would leave 128 bits.
@@ -107,6 +130,27 @@ char* fixed6_in_integers(double value, char* first) {
 }
 
 }  // namespace
+
+// Below 10^8, as staff numbers, ages and telephone numbers mostly are, the digits are one
+// word of eight shifted past the zeros in front, written whole: fewer steps than a digit
+// pair at a time, and the display block and the record line write three integers each
+// (bench/README.md has the measure). The bytes past the digits are written over by what
+// follows, or lie within the room the caller keeps.
+char* write_int(char* first, std::int32_t value) {
+  static_assert(std::endian::native == std::endian::little, "the bytes' order in a word");
+  static_assert(int_room >= 1 + sizeof(std::uint64_t), "a sign and a word of digits");
+  char* p = first;
+  auto magnitude = static_cast<std::uint32_t>(value);
+  if (value < 0) {
+    *p++ = '-';
+    magnitude = 0u - magnitude;
+  }
+  if (magnitude >= 100000000) return write_digits_by_pairs(p, magnitude);
+  const std::size_t digits = digit_count(magnitude);
+  const std::uint64_t word = eight_digits(magnitude) >> (8 * (8 - digits));
+  std::memcpy(p, &word, sizeof word);
+  return p + digits;
+}
 
 number_text int_text(std::int64_t value) {
   number_text t;

@@ -12,7 +12,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -287,6 +289,36 @@ TEST(SearchIndex, TextsOfOneKeyAreToldApart) {
         return true;
       });
       EXPECT_EQ(found, slots) << name << (settled ? ", sorted" : ", as entered");
+    }
+  }
+}
+
+// The sort of a batch's entries by their keys alone gives the order of the whole entries,
+// as std::sort does, for keys that repeat, keys that share bytes (one pass or all passes
+// skipped) and keys that differ in every byte.
+TEST(SearchIndex, SortByKeysIsTheSortOfTheWholeEntries) {
+  std::mt19937_64 rng(20240601);
+  const std::function<std::uint32_t(std::uint32_t)> keys[] = {
+      [](std::uint32_t) { return 7u; },
+      [](std::uint32_t i) { return 100001 + i; },
+      [](std::uint32_t i) { return 0xFFFFFFFF - i; },
+      [&](std::uint32_t) { return static_cast<std::uint32_t>(rng() % 30); },
+      [&](std::uint32_t) { return static_cast<std::uint32_t>(rng()); },
+      [&](std::uint32_t) { return static_cast<std::uint32_t>(rng() % 3) << 24; },
+      [&](std::uint32_t) { return static_cast<std::uint32_t>(rng() % 5) << 8 | 0xAB0000u; },
+  };
+  for (std::size_t k = 0; k < std::size(keys); ++k) {
+    for (const std::uint32_t n : {1u, 2u, 100u, static_cast<std::uint32_t>(max_staffs)}) {
+      std::vector<std::uint64_t> entries;
+      const std::uint32_t first_slot = static_cast<std::uint32_t>(rng() % 50);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        entries.push_back(std::uint64_t{keys[k](i)} << 32 | (first_slot + i));
+      }
+      std::vector<std::uint64_t> expected = entries;
+      std::sort(expected.begin(), expected.end());
+      std::vector<std::uint64_t> sorted(n);
+      sort_by_keys(entries, sorted);
+      EXPECT_EQ(sorted, expected) << "keys " << k << ", " << n << " entries";
     }
   }
 }

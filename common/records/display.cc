@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -21,9 +20,7 @@ namespace {
   return p + bytes.size();
 }
 
-[[gnu::always_inline]] inline char* put(char* p, std::int32_t value) {
-  return std::to_chars(p, p + int_room, value).ptr;
-}
+[[gnu::always_inline]] inline char* put(char* p, std::int32_t value) { return write_int(p, value); }
 
 [[gnu::always_inline]] inline char* put(char* p, double wage) { return write_fixed6(p, wage); }
 
