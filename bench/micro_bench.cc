@@ -452,6 +452,42 @@ void GainShortDecimal(benchmark::State& state) {
 BENCHMARK(GainShortDecimal<true>)->Name("gain/short_decimal/fast");
 BENCHMARK(GainShortDecimal<false>)->Name("gain/short_decimal/plain");
 
+// Wages as clerks type them, with two decimals or none, one numeral each, as the console's
+// wage reading converts them: by short_decimal_value, or by from_chars as any numeral is.
+template <bool fast>
+void GainTypedWage(benchmark::State& state) {
+  std::vector<std::string> numerals;
+  for (const staff_info& r : varied_records(1000)) {
+    std::array<char, 32> text{};
+    char* end = std::to_chars(text.data(), text.data() + text.size(), r.wage,
+                                    std::chars_format::fixed, r.age % 4 == 0 ? 0 : 2)
+                          .ptr;
+    numerals.emplace_back(text.data(), end);
+  }
+  const auto by_from_chars = [](const std::string& n) {
+    double v = 0;
+    std::from_chars(n.data(), n.data() + n.size(), v);
+    return v;
+  };
+  for (const std::string& n : numerals) {
+    if (short_decimal_value(n) != by_from_chars(n)) {
+      state.SkipWithError("short_decimal_value differs from from_chars");
+    }
+  }
+  for (auto _ : state) {
+    for (const std::string& n : numerals) {
+      if constexpr (fast) {
+        benchmark::DoNotOptimize(short_decimal_value(n));
+      } else {
+        benchmark::DoNotOptimize(by_from_chars(n));
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numerals.size()));
+}
+BENCHMARK(GainTypedWage<true>)->Name("gain/typed_wage/fast");
+BENCHMARK(GainTypedWage<false>)->Name("gain/typed_wage/plain");
+
 number_text fixed6_by_to_chars(double value) {
   number_text t;
   auto end = std::to_chars(t.chars.data(), t.chars.data() + t.chars.size(), value,
@@ -617,6 +653,35 @@ void GainIntegersAsWords(benchmark::State& state) {
 }
 BENCHMARK(GainIntegersAsWords<true>)->Name("gain/integers_as_words/fast");
 BENCHMARK(GainIntegersAsWords<false>)->Name("gain/integers_as_words/plain");
+
+// The line after each record a search finds, for 1000 records: its label, its slot and a line
+// end, written in place or each put through the console as it comes.
+template <bool fast>
+void GainLabelledIntInPlace(benchmark::State& state) {
+  const auto fast_pass = [](console& con) {
+    for (std::int32_t i = 0; i < 1000; ++i) put_labelled_int(con, label_number, i * 9);
+  };
+  const auto plain_pass = [](console& con) {
+    for (std::int32_t i = 0; i < 1000; ++i) {
+      con.put(label_number);
+      con.put_int(i * 9);
+      con.put(line_end);
+    }
+  };
+  same_or_stop(state, written_by(fast_pass), written_by(plain_pass));
+  console con(STDIN_FILENO, dev_null());
+  for (auto _ : state) {
+    if constexpr (fast) {
+      fast_pass(con);
+    } else {
+      plain_pass(con);
+    }
+    con.flush();
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(GainLabelledIntInPlace<true>)->Name("gain/labelled_int_in_place/fast");
+BENCHMARK(GainLabelledIntInPlace<false>)->Name("gain/labelled_int_in_place/plain");
 
 // The keys of a full register's records as entry files them, each mode's unsorted, put in
 // order by their keys alone (the slots ascend already) or by sorting the whole entries.

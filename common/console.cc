@@ -100,13 +100,18 @@ read_status parse_wage(Source& in, double& value) {
     digits += take_digits();
   }
   if (digits == 0) return read_status::not_a_number;
-  if (c = in.peek(); c == 'e' || c == 'E') {
+  const bool exponent = (c = in.peek()) == 'e' || c == 'E';
+  if (exponent) {
     take();
     if (c = in.peek(); c == '+' || c == '-') take();
     // "1e" is no number, and saying so beats guessing.
     if (take_digits() == 0) return read_status::not_a_number;
   }
   if (overlong) return read_status::too_long;
+  if (!exponent && digits <= max_exact_digits) {  // every wage a clerk types
+    value = short_decimal_value({numeral.data(), n});
+    return read_status::ok;
+  }
   double parsed = 0;
   const auto result = std::from_chars(numeral.data(), numeral.data() + n, parsed);
   if (result.ec != std::errc{}) return read_status::out_of_range;

@@ -68,3 +68,17 @@ void staff_look(console& con, std::span<const staff_info> staffs, std::int32_t e
     con.put_written<block_room>([&r](char* first) { return put_block(first, r); });
   }
 }
+
+void put_labelled_int(console& con, std::string_view label, std::int32_t value) {
+  if (label.size() > labelled_int_label_room) {  // more than its room: put as it comes
+    con.put(label);
+    con.put_int(value);
+    con.put(line_end);
+    return;
+  }
+  constexpr std::size_t room = labelled_int_label_room + int_room + line_end.size();
+  con.put_written<room>([label, value](char* first) {
+    std::memcpy(first, label.data(), label.size());
+    return put(put(first + label.size(), value), line_end);
+  });
+}

@@ -185,7 +185,9 @@ std::optional<key_entries> entries_for(const staff_register& reg, const query& q
   const key_index& ix = reg.index.modes[*place];
   const auto sorted = std::span(ix.entries).first(static_cast<std::size_t>(ix.sorted));
   const auto first = std::lower_bound(sorted.begin(), sorted.end(), entry_of(key, 0));
-  const auto end = std::upper_bound(first, sorted.end(), std::uint64_t{key} << 32 | slot_bits);
+  // The key's entries end where the search will have gone through them anyway.
+  auto end = first;
+  while (end != sorted.end() && (*end >> 32) == key) ++end;
   return key_entries{{first, end},
                      std::span(ix.entries)
                          .subspan(static_cast<std::size_t>(ix.sorted),
