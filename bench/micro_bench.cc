@@ -460,8 +460,8 @@ void GainTypedWage(benchmark::State& state) {
   for (const staff_info& r : varied_records(1000)) {
     std::array<char, 32> text{};
     char* end = std::to_chars(text.data(), text.data() + text.size(), r.wage,
-                                    std::chars_format::fixed, r.age % 4 == 0 ? 0 : 2)
-                          .ptr;
+                              std::chars_format::fixed, r.age % 4 == 0 ? 0 : 2)
+                    .ptr;
     numerals.emplace_back(text.data(), end);
   }
   const auto by_from_chars = [](const std::string& n) {
@@ -500,7 +500,7 @@ number_text fixed6_by_to_chars(double value) {
 template <bool fast>
 void GainFixed6Integers(benchmark::State& state) {
   std::vector<double> wages;
-  for (int i = 0; i < 1000; ++i) wages.push_back(2000 + i * 37.01);
+  for (const staff_info& r : varied_records(1000)) wages.push_back(r.wage);
   for (const double w : wages) {
     if (fixed6_text(w).view() != fixed6_by_to_chars(w).view()) {
       state.SkipWithError("fixed6_text differs from to_chars");

@@ -89,7 +89,10 @@ constexpr int min_fast_exponent = -120;
 // the count of millionths is mantissa * 10^6 shifted right by -exponent, and the bits
 // shifted out decide the rounding; returns its end, or null outside the range above. Every
 // displayed or listed record has a wage, and this is cheaper than to_chars's general conversion
-// (bench/README.md has the measure).
+// (bench/README.md has the measure). Neither the rounding nor a whole part below 10^8 (one
+// word of digits, as write_int writes them) takes a branch on the wage's value: wages of four
+// digits and of five side by side, rounded up and down by turns, would have it guessed wrong
+// half the time.
 char* fixed6_in_integers(double value, char* first) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
@@ -105,7 +108,7 @@ char* fixed6_in_integers(double value, char* first) {
     millionths = static_cast<std::uint64_t>(scaled >> 64) << (64 - shift) | low >> shift;
     const std::uint64_t rest = low & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    up = rest > half || (rest == half && (millionths & 1) != 0);
+    up = (rest > half) | ((rest == half) & ((millionths & 1) != 0));
   } else {
     millionths = static_cast<std::uint64_t>(scaled >> shift);
     const uint128 rest = scaled & ((uint128{1} << shift) - 1);
@@ -117,8 +120,15 @@ char* fixed6_in_integers(double value, char* first) {
   char* p = first;
   if (bits >> 63) *p++ = '-';  // -0.0 and tiny negatives too, as printf writes them
   const std::uint64_t whole = millionths / 1000000;
-  p = whole <= UINT32_MAX ? write_digits_by_pairs(p, static_cast<std::uint32_t>(whole))
-                          : write_digits_by_pairs(p, whole);
+  if (whole < 100000000) {
+    const std::size_t digits = digit_count(static_cast<std::uint32_t>(whole));
+    const std::uint64_t word =
+        eight_digits(static_cast<std::uint32_t>(whole)) >> (8 * (8 - digits));
+    std::memcpy(p, &word, sizeof word);
+    p += digits;
+  } else {
+    p = write_digits_by_pairs(p, whole);
+  }
   *p++ = '.';
   // The six decimals, zeros included, as three pairs of digits.
   const auto fraction = static_cast<std::uint32_t>(millionths % 1000000);
