@@ -683,6 +683,38 @@ void GainLabelledIntInPlace(benchmark::State& state) {
 BENCHMARK(GainLabelledIntInPlace<true>)->Name("gain/labelled_int_in_place/fast");
 BENCHMARK(GainLabelledIntInPlace<false>)->Name("gain/labelled_int_in_place/plain");
 
+// A full register's staff numbers as its index holds them, each looked up once, in random
+// order, as the searches by staff number look them up.
+template <bool fast>
+void GainFirstNotBelow(benchmark::State& state) {
+  std::vector<std::uint64_t> sorted;
+  for (std::uint64_t slot = 0; slot < max_staffs; ++slot)
+    sorted.push_back((100001 + slot) << 32 | slot);
+  std::vector<std::uint64_t> looked_for;
+  std::mt19937 random(20240601);
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    looked_for.push_back((100001 + random() % (max_staffs + 900)) << 32);
+  }
+  for (const std::uint64_t v : looked_for) {
+    if (first_not_below(sorted, v) - sorted.data() !=
+        std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin()) {
+      state.SkipWithError("first_not_below differs from lower_bound");
+    }
+  }
+  for (auto _ : state) {
+    for (const std::uint64_t v : looked_for) {
+      if constexpr (fast) {
+        benchmark::DoNotOptimize(first_not_below(sorted, v));
+      } else {
+        benchmark::DoNotOptimize(std::lower_bound(sorted.begin(), sorted.end(), v));
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(looked_for.size()));
+}
+BENCHMARK(GainFirstNotBelow<true>)->Name("gain/first_not_below/fast");
+BENCHMARK(GainFirstNotBelow<false>)->Name("gain/first_not_below/plain");
+
 // The keys of a full register's records as entry files them, each mode's unsorted, put in
 // order by their keys alone (the slots ascend already) or by sorting the whole entries.
 template <bool fast>

@@ -323,4 +323,25 @@ TEST(SearchIndex, SortByKeysIsTheSortOfTheWholeEntries) {
   }
 }
 
+// The first entry not below a value is std::lower_bound's, in ranges of every size up to a
+// few hundred and in a full one, for values held, between held ones and beyond both ends.
+TEST(SearchIndex, FirstNotBelowIsLowerBound) {
+  std::mt19937_64 rng(20240601);
+  std::vector<std::size_t> sizes;
+  for (std::size_t n = 0; n <= 300; ++n) sizes.push_back(n);
+  sizes.push_back(static_cast<std::size_t>(max_staffs));
+  for (const std::size_t n : sizes) {
+    std::vector<std::uint64_t> sorted;
+    for (std::size_t i = 0; i < n; ++i) sorted.push_back(2 * (rng() % (n / 2 + 3)) + 1);
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::uint64_t> values = {0, 1, 2, UINT64_MAX};
+    for (const std::uint64_t v : sorted) values.insert(values.end(), {v - 1, v, v + 1});
+    for (const std::uint64_t v : values) {
+      ASSERT_EQ(first_not_below(sorted, v) - sorted.data(),
+                std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin())
+          << n << " entries, value " << v;
+    }
+  }
+}
+
 }  // namespace

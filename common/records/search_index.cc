@@ -115,6 +115,20 @@ void sort_by_keys(std::span<std::uint64_t> entries, std::span<std::uint64_t> sor
   if (from.data() != sorted.data()) std::copy(from.begin(), from.end(), sorted.begin());
 }
 
+// The range to look in halves at each step, to its upper half where the comparison says so:
+// a choice of one pointer or another, made without a branch.
+const std::uint64_t* first_not_below(std::span<const std::uint64_t> sorted, std::uint64_t entry) {
+  const std::uint64_t* base = sorted.data();
+  std::size_t n = sorted.size();
+  if (n == 0) return base;
+  while (n > 1) {
+    const std::size_t half = n / 2;
+    base = base[half] < entry ? base + half : base;
+    n -= half;
+  }
+  return base + (*base < entry);
+}
+
 slots_overwritten::keys slots_overwritten::keys_of(const staff_info& record) {
   keys k{};
   for (const search_mode mode : every_mode) k[*mode_place(mode)] = record_key(mode, record);
@@ -184,10 +198,10 @@ std::optional<key_entries> entries_for(const staff_register& reg, const query& q
   }
   const key_index& ix = reg.index.modes[*place];
   const auto sorted = std::span(ix.entries).first(static_cast<std::size_t>(ix.sorted));
-  const auto first = std::lower_bound(sorted.begin(), sorted.end(), entry_of(key, 0));
+  const std::uint64_t* const first = first_not_below(sorted, entry_of(key, 0));
   // The key's entries end where the search will have gone through them anyway.
-  auto end = first;
-  while (end != sorted.end() && (*end >> 32) == key) ++end;
+  const std::uint64_t* end = first;
+  while (end != sorted.data() + sorted.size() && (*end >> 32) == key) ++end;
   return key_entries{{first, end},
                      std::span(ix.entries)
                          .subspan(static_cast<std::size_t>(ix.sorted),
