@@ -384,7 +384,7 @@ bool console::take_typed_line(std::string& numeral) {
   return whole;
 }
 
-read_status console::read_line(std::span<char> field) {
+read_status console::read_line(std::span<char> field, std::size_t* stored) {
   finish_line_end();
   if (peekc() < 0) throw end_of_input{};
   const std::size_t room = field.size() - 1;
@@ -426,6 +426,7 @@ read_status console::read_line(std::span<char> field) {
   }
   if (held_cr) keep("\r", 1);  // the input ended after it: no line end
   field[n] = '\0';
+  if (stored) *stored = n;
   if (nul) return read_status::has_nul;
   if (overlong) return read_status::too_long;
   return read_status::ok;

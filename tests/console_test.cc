@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -285,8 +286,12 @@ TEST_P(ReadLine, TextAndPending) {
   fixture f(c.input);
   std::array<char, 4> field;
   field.fill('#');
-  EXPECT_EQ(f.con().read_line(field), c.status);
+  std::size_t stored = 99;
+  EXPECT_EQ(f.con().read_line(field, &stored), c.status);
   EXPECT_NE(std::find(field.begin(), field.end(), '\0'), field.end()) << "field not terminated";
+  if (c.status != read_status::has_nul) {
+    EXPECT_EQ(stored, std::strlen(field.data())) << "the size told is not the text's";
+  }
   if (c.status == read_status::ok) {
     EXPECT_EQ(std::string(field.data()), c.text);
   }
