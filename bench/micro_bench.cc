@@ -595,65 +595,6 @@ void GainSearchIndex(benchmark::State& state) {
 BENCHMARK(GainSearchIndex<true>)->Name("gain/search_index/fast");
 BENCHMARK(GainSearchIndex<false>)->Name("gain/search_index/plain");
 
-// The display block written in place as staff_look writes it, each text as its whole field,
-// but each integer by to_chars: what the block was before its integers were written as words.
-namespace with_to_chars {
-char* put(char* p, std::string_view bytes) {
-  std::memcpy(p, bytes.data(), bytes.size());
-  return p + bytes.size();
-}
-char* put(char* p, std::int32_t value) { return std::to_chars(p, p + int_room, value).ptr; }
-char* put(char* p, double wage) { return write_fixed6(p, wage); }
-template <std::size_t N>
-char* put(char* p, const std::array<char, N>& field) {
-  std::memcpy(p, field.data(), N);
-  return p + field_text(field).size();
-}
-template <class Value>
-char* put_line(char* p, std::string_view label, const Value& value) {
-  return put(put(put(p, label), value), line_end);
-}
-void display(console& con, std::span<const staff_info> staffs) {
-  constexpr std::size_t room = 600;  // more than any block takes
-  for (const staff_info& r : staffs) {
-    con.put_written<room>([&r](char* p) {
-      p = put_line(p, label_number, r.number);
-      p = put_line(p, label_name, r.name);
-      p = put_line(p, label_sex, r.sex);
-      p = put_line(p, label_age, r.age);
-      p = put_line(p, label_education, r.education);
-      p = put_line(p, label_wage, r.wage);
-      p = put_line(p, label_address, r.address);
-      return put_line(p, label_phone, r.phone);
-    });
-  }
-}
-}  // namespace with_to_chars
-
-template <bool fast>
-void GainIntegersAsWords(benchmark::State& state) {
-  const std::vector<staff_info> staffs = varied_records(1000);
-  const auto fast_pass = [&](console& con) { staff_look(con, staffs, /*end=*/1000, /*start=*/0); };
-  const auto plain_pass = [&](console& con) { with_to_chars::display(con, staffs); };
-  same_or_stop(state, written_by(fast_pass), written_by(plain_pass));
-  std::vector<staff_info> signed_ones = staffs;  // negative, and of nine and ten digits
-  for (staff_info& r : signed_ones) r.phone = -r.phone * (r.age % 3 == 0 ? 1 : 10);
-  same_or_stop(state, written_by([&](console& c) { staff_look(c, signed_ones, 1000, 0); }),
-               written_by([&](console& c) { with_to_chars::display(c, signed_ones); }));
-  console con(STDIN_FILENO, dev_null());
-  for (auto _ : state) {
-    if constexpr (fast) {
-      fast_pass(con);
-    } else {
-      plain_pass(con);
-    }
-    con.flush();
-  }
-  state.SetItemsProcessed(state.iterations() * 1000);
-}
-BENCHMARK(GainIntegersAsWords<true>)->Name("gain/integers_as_words/fast");
-BENCHMARK(GainIntegersAsWords<false>)->Name("gain/integers_as_words/plain");
-
 // The line after each record a search finds, for 1000 records: its label, its slot and a line
 // end, written in place or each put through the console as it comes.
 template <bool fast>

@@ -71,7 +71,7 @@ std::uint64_t pair_bytes(std::uint32_t value) {
 }
 
 // The eight digits of a value below 10^8, zeros in front, as the eight bytes of a word in the
-// order written, each pair of digits found by a division of its own.
+// order written, each pair of digits found by a division of its own, none waiting for another.
 std::uint64_t eight_digits(std::uint32_t value) {
   const std::uint32_t high = value / 10000;
   const std::uint32_t low = value % 10000;
@@ -90,7 +90,7 @@ constexpr int min_fast_exponent = -120;
 // shifted out decide the rounding; returns its end, or null outside the range above. Every
 // displayed or listed record has a wage, and this is cheaper than to_chars's general conversion
 // (bench/README.md has the measure). Neither the rounding nor a whole part below 10^8 (one
-// word of digits, as write_int writes them) takes a branch on the wage's value: wages of four
+// word of its digits) takes a branch on the wage's value: wages of four
 // digits and of five side by side, rounded up and down by turns, would have it guessed wrong
 // half the time.
 char* fixed6_in_integers(double value, char* first) {
@@ -140,27 +140,6 @@ char* fixed6_in_integers(double value, char* first) {
 }
 
 }  // namespace
-
-// Below 10^8, as staff numbers, ages and telephone numbers mostly are, the digits are one
-// word of eight shifted past the zeros in front, written whole: fewer steps than a digit
-// pair at a time, and the display block and the record line write three integers each
-// (bench/README.md has the measure). The bytes past the digits are written over by what
-// follows, or lie within the room the caller keeps.
-char* write_int(char* first, std::int32_t value) {
-  static_assert(std::endian::native == std::endian::little, "the bytes' order in a word");
-  static_assert(int_room >= 1 + sizeof(std::uint64_t), "a sign and a word of digits");
-  char* p = first;
-  auto magnitude = static_cast<std::uint32_t>(value);
-  if (value < 0) {
-    *p++ = '-';
-    magnitude = 0u - magnitude;
-  }
-  if (magnitude >= 100000000) return write_digits_by_pairs(p, magnitude);
-  const std::size_t digits = digit_count(magnitude);
-  const std::uint64_t word = eight_digits(magnitude) >> (8 * (8 - digits));
-  std::memcpy(p, &word, sizeof word);
-  return p + digits;
-}
 
 number_text int_text(std::int64_t value) {
   number_text t;

@@ -29,10 +29,6 @@ char* write_fixed6(char* first, double value);
 // The longest decimal text of a 32-bit integer: "-2147483648".
 inline constexpr std::size_t int_room = 11;
 
-// The decimal text of an integer as to_chars writes it, from first on, where int_room bytes
-// are free: the bytes after its end, within that room, may be written too. Returns its end.
-char* write_int(char* first, std::int32_t value);
-
 // True when the text spells the number (not negative) in decimal, with no digit right before
 // or after it: what holds a text that tells a limit to the constant of that limit, in a
 // static_assert beside the text. GBK texts too: no byte of a double-byte character is a digit;

@@ -1,19 +1,15 @@
-// The six-decimal wage text against the C library's "%f" over the whole range of doubles: the
-// common wages take an integer shortcut, and its rounding must agree with printf to the last
-// digit, ties included. And the integers written in place against to_chars.
+// The six-decimal wage text against the C library's "%f" over the whole range of doubles:
+// the common wages take an integer shortcut, and its rounding must agree with printf to the
+// last digit, ties included.
 #include "number_text.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <bit>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <random>
-#include <string_view>
-#include <vector>
 
 namespace {
 
@@ -65,30 +61,6 @@ TEST(NumberText, IntegersMatchPrintf) {
     char expected[32];
     std::snprintf(expected, sizeof expected, "%lld", static_cast<long long>(v));
     EXPECT_EQ(int_text(v).view(), expected);
-  }
-}
-
-// Written in place, an integer is as to_chars writes it, at every count of digits, its edges
-// and the word's own edge at 10^8 included, and where a longer one was written before.
-TEST(NumberText, IntegersWrittenInPlaceMatchToChars) {
-  std::vector<std::int32_t> values = {0, INT32_MAX, INT32_MIN, INT32_MIN + 1};
-  for (std::int64_t p = 1; p <= 1000000000; p *= 10) {
-    for (const std::int64_t v : {p - 1, p, p + 1, 2 * p - 1, 9 * p}) {
-      if (v > INT32_MAX) continue;
-      values.push_back(static_cast<std::int32_t>(v));
-      values.push_back(static_cast<std::int32_t>(-v));
-    }
-  }
-  std::mt19937 random(20240601);
-  for (int i = 0; i < 100000; ++i) values.push_back(static_cast<std::int32_t>(random()));
-  for (const std::int32_t v : values) {
-    std::array<char, int_room> expected{};
-    const char* expected_end = std::to_chars(expected.data(), expected.data() + int_room, v).ptr;
-    std::array<char, int_room> written;
-    written.fill('x');
-    const char* end = write_int(written.data(), v);
-    ASSERT_EQ(std::string_view(written.data(), end),
-              std::string_view(expected.data(), expected_end));
   }
 }
 

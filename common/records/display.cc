@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -14,13 +15,16 @@ namespace {
 // The pieces of a block, each written from p on, returning its end. A text is copied as its
 // whole field, a copy of known size; the bytes copied past the text are written over by the
 // pieces that follow, or lie past the block's end. Inlined by force, so that every label is a
-// copy of known size too.
+// copy of known size too, and the integers' conversions with them (the block is flattened):
+// left to itself, the compiler may call to_chars's general routine for each of the three.
 [[gnu::always_inline]] inline char* put(char* p, std::string_view bytes) {
   std::memcpy(p, bytes.data(), bytes.size());
   return p + bytes.size();
 }
 
-[[gnu::always_inline]] inline char* put(char* p, std::int32_t value) { return write_int(p, value); }
+[[gnu::always_inline]] inline char* put(char* p, std::int32_t value) {
+  return std::to_chars(p, p + int_room, value).ptr;
+}
 
 [[gnu::always_inline]] inline char* put(char* p, double wage) { return write_fixed6(p, wage); }
 
@@ -36,7 +40,7 @@ template <class Value>
   return put(put(put(p, label), value), line_end);
 }
 
-char* put_block(char* p, const staff_info& r) {
+[[gnu::flatten]] char* put_block(char* p, const staff_info& r) {
   p = put_line(p, label_number, r.number);
   p = put_line(p, label_name, r.name);
   p = put_line(p, label_sex, r.sex);

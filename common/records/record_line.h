@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -68,11 +69,11 @@ class column_writer {
   }
   void put(std::size_t width, align a, std::int32_t value) {
     if (a == align::left) {
-      fill_after(width, write_int(next_, value));
+      fill_after(width, std::to_chars(next_, next_ + int_room, value).ptr);
       return;
     }
     std::array<char, int_room> digits{};
-    const char* end = write_int(digits.data(), value);
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
     place(width, a, digits.data(), int_room, static_cast<std::size_t>(end - digits.data()));
   }
   void put(std::size_t width, align a, double wage) {
