@@ -600,12 +600,12 @@ BENCHMARK(GainSearchIndex<false>)->Name("gain/search_index/plain");
 template <bool fast>
 void GainLabelledIntInPlace(benchmark::State& state) {
   const auto fast_pass = [](console& con) {
-    for (std::int32_t i = 0; i < 1000; ++i) put_labelled_int(con, label_number, i * 9);
+    for (std::int32_t i = 0; i < 9000; i += 9) put_labelled_int(con, label_number, i);
   };
   const auto plain_pass = [](console& con) {
-    for (std::int32_t i = 0; i < 1000; ++i) {
+    for (std::int32_t i = 0; i < 9000; i += 9) {
       con.put(label_number);
-      con.put_int(i * 9);
+      con.put_int(i);
       con.put(line_end);
     }
   };
