@@ -4,6 +4,8 @@
 #include "staff_v3.h"
 #include "v3_texts.h"
 
+static_assert(label_slot_index.size() <= labelled_int_label_room);
+
 void staff_search(console& con, const staff_register& reg, search_mode mode) {
   const std::optional<query> q = ask_query(con, mode);
   if (!q) return;
@@ -11,9 +13,7 @@ void staff_search(console& con, const staff_register& reg, search_mode mode) {
   for_each_match(reg, *q, [&](std::int32_t i) {
     staff_look(con, reg.staffs, /*end=*/i + 1, /*start=*/i);
     found = true;
-    con.put(label_slot_index);
-    con.put_int(i);
-    con.put(line_end);
+    put_labelled_int(con, label_slot_index, i);
     return true;  // every match, in slot order
   });
   if (!found) con.put(msg_not_found);

@@ -12,8 +12,7 @@ void read_search_text(console& con, std::string_view prompt, std::size_t capacit
   const asking asked(con, prompt);
   con.put(prompt);
   con.drop_char();  // normally the line end after the mode
-  q.text_fits = con.read_line(std::span(q.text).first(capacity)) == read_status::ok;
-  q.text_size = strnlen(q.text.data(), q.text.size());
+  q.text_fits = con.read_line(std::span(q.text).first(capacity), &q.text_size) == read_status::ok;
 }
 
 // Equal bytes up to and including the query's terminating zero mean equal texts.
