@@ -1,10 +1,13 @@
 // The floor for record entry: the system calls that entering records cannot do without, and
 // nothing else. It takes the data file's lines and the screen that staff_v3 printed for them,
 // already made, opens tarvik.txt for appending once, writes each line with one write (no lock,
-// no held signals), and puts the screen on standard output in blocks of 64 KiB, as staff_v3's
-// console does: read a block, write it, through one buffer, so that the floor pays no more
-// memory for a screen of 23 MB than staff_v3 does. Not part of the register.
-//   append_floor LINES SCREEN
+// no held signals), syncs the file once (and the folder's entry of a file it made, which a
+// power cut would otherwise lose with the records), as staff_v3 must before it waits or ends,
+// and puts the screen on standard output in blocks of 64 KiB, as staff_v3's console does:
+// read a block, write it, through one buffer, so that the floor pays no more memory for a
+// screen of 23 MB than staff_v3 does. Not part of the register. With --no-sync it leaves the
+// syncs out, which is the floor as it was first measured.
+//   append_floor [--no-sync] LINES SCREEN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,15 +58,30 @@ bool copy_blocks(int from) {
   }
 }
 
+// The working folder's entry of the file, on the disk.
+bool sync_folder() {
+  const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder == -1) return false;
+  const bool synced = ::fsync(folder) == 0;
+  ::close(folder);
+  return synced;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool sync = !(argc == 4 && std::string_view(argv[1]) == "--no-sync");
+  if (!sync) {
+    --argc;
+    ++argv;
+  }
   std::string lines;
   const int screen = argc == 3 ? ::open(argv[2], O_RDONLY | O_CLOEXEC) : -1;
   if (argc != 3 || !read_file(argv[1], lines) || screen == -1) {
-    std::fputs("usage: append_floor LINES SCREEN (both files readable)\n", stderr);
+    std::fputs("usage: append_floor [--no-sync] LINES SCREEN (both files readable)\n", stderr);
     return 2;
   }
+  const bool made = ::access("tarvik.txt", F_OK) != 0;
   const int ptr1 = ::open("tarvik.txt", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (ptr1 == -1) {
     std::perror("tarvik.txt");
@@ -74,6 +92,10 @@ int main(int argc, char** argv) {
     const std::size_t size = end == std::string_view::npos ? rest.size() : end + 1;
     if (!write_all(ptr1, rest.substr(0, size))) return 1;  // one write per line
     rest.remove_prefix(size);
+  }
+  if (sync && (::fdatasync(ptr1) != 0 || (made && !sync_folder()))) {
+    std::perror("tarvik.txt");
+    return 1;
   }
   ::close(ptr1);
   return copy_blocks(screen) ? 0 : 1;

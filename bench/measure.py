@@ -4,7 +4,8 @@ prints, and staff_export against the listing of the same file and its workbook a
 workbook's floor. The baseline of a listing is the stdio listing; of a dialogue (the session,
 record entry alone, the searches), the stdio session, which must leave the same screen and
 data file as staff_v3. The floor of a dialogue is the append floor: the bare appends of the
-records and the writes of staff_v3's screen. The floor of the workbook is xlsx_floor: the same
+records, synced once as staff_v3 syncs them, and the writes of staff_v3's screen; it is timed
+without the sync too ("unsynced"), the floor as it was first measured. The floor of the workbook is xlsx_floor: the same
 cells written with libxlsxwriter in constant memory, which must give the same workbook.
 
 Every run is a whole process in a fresh directory, stdin from a file and stdout to /dev/null.
@@ -52,6 +53,7 @@ class Workload:
         self.build = build
         self.baseline = None  # known once reference() has run
         self.floor = None
+        self.floor_unsynced = None
 
     def fresh_dir(self):
         """A new working directory holding the data file the workload starts from."""
@@ -107,6 +109,7 @@ class Workload:
             sys.exit("%s: staff_v3 did not leave the lines of the workload" % self.name)
         self.baseline = [os.path.join(self.build, "stdio_session")]
         self.floor = [os.path.join(self.build, "append_floor"), self.lines, self.v3_out]
+        self.floor_unsynced = [self.floor[0], "--no-sync", *self.floor[1:]]
         for argv in self.baseline, self.floor:
             out_path = os.path.join(self.root, "baseline.out")
             with open(out_path, "wb") as out:
@@ -171,7 +174,8 @@ def read_bytes(path):
 
 
 def measure(w, runs):
-    commands = {"staff_v3": w.staff_v3, "baseline": w.baseline, "floor": w.floor, "cat": w.cat}
+    commands = {"staff_v3": w.staff_v3, "baseline": w.baseline, "floor": w.floor,
+                "unsynced": w.floor_unsynced, "cat": w.cat}
     return take_turns(w, {k: v for k, v in commands.items() if v}, runs)
 
 
@@ -266,9 +270,9 @@ def main():
           "load average %s" % (args.n, load_average()))
     listings = [n for n in args.workloads if n not in EXPORTS]
     if listings:
-        print("%-10s %11s %11s %8s %7s %11s %8s %7s %9s %8s" % (
-            "workload", "staff_v3 ms", "baseline ms", "floor ms", "cat ms", "baseline/v3",
-            "v3/floor", "v3/cat", "v3 RSS KB", "base RSS"))
+        print("%-10s %11s %11s %8s %11s %7s %11s %8s %11s %7s %9s %8s" % (
+            "workload", "staff_v3 ms", "baseline ms", "floor ms", "unsynced ms", "cat ms",
+            "baseline/v3", "v3/floor", "v3/unsynced", "v3/cat", "v3 RSS KB", "base RSS"))
     details = []
     for name in listings:
         w = Workload(name, root, args.build)
@@ -277,11 +281,13 @@ def main():
         med = {k: statistics.median(v) * 1000 for k, v in walls.items()}
         rss_v3 = w.peak_rss_kib(w.staff_v3)
         rss_base = w.peak_rss_kib(w.baseline) if w.baseline else None
-        print("%-10s %11.1f %11s %8s %7.1f %11s %8s %7.2f %9d %8s" % (
+        print("%-10s %11.1f %11s %8s %11s %7.1f %11s %8s %11s %7.2f %9d %8s" % (
             name, med["staff_v3"], "%.1f" % med["baseline"] if w.baseline else "-",
-            "%.1f" % med["floor"] if w.floor else "-", med["cat"],
+            "%.1f" % med["floor"] if w.floor else "-",
+            "%.1f" % med["unsynced"] if w.floor else "-", med["cat"],
             "%.2f" % ratio(walls["baseline"], walls["staff_v3"]) if w.baseline else "-",
             "%.2f" % ratio(walls["staff_v3"], walls["floor"]) if w.floor else "-",
+            "%.2f" % ratio(walls["staff_v3"], walls["unsynced"]) if w.floor else "-",
             ratio(walls["staff_v3"], walls["cat"]), rss_v3,
             rss_base if rss_base is not None else "-"), flush=True)
         calls = w.system_calls()

@@ -456,6 +456,42 @@ void GainShortDecimal(benchmark::State& state) {
 BENCHMARK(GainShortDecimal<true>)->Name("gain/short_decimal/fast");
 BENCHMARK(GainShortDecimal<false>)->Name("gain/short_decimal/plain");
 
+// Wages as clerks type them, with two decimals or none, one numeral each, as the console's
+// wage reading converts them: by short_decimal_value, or by from_chars as any numeral is.
+template <bool fast>
+void GainTypedWage(benchmark::State& state) {
+  std::vector<std::string> numerals;
+  for (const records::staff_info& r : varied_records(1000)) {
+    std::array<char, 32> text{};
+    char* end = std::to_chars(text.data(), text.data() + text.size(), r.wage,
+                              std::chars_format::fixed, r.age % 4 == 0 ? 0 : 2)
+                    .ptr;
+    numerals.emplace_back(text.data(), end);
+  }
+  const auto by_from_chars = [](const std::string& n) {
+    double v = 0;
+    std::from_chars(n.data(), n.data() + n.size(), v);
+    return v;
+  };
+  for (const std::string& n : numerals) {
+    if (text::short_decimal_value(n) != by_from_chars(n)) {
+      state.SkipWithError("short_decimal_value differs from from_chars");
+    }
+  }
+  for (auto _ : state) {
+    for (const std::string& n : numerals) {
+      if constexpr (fast) {
+        benchmark::DoNotOptimize(text::short_decimal_value(n));
+      } else {
+        benchmark::DoNotOptimize(by_from_chars(n));
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numerals.size()));
+}
+BENCHMARK(GainTypedWage<true>)->Name("gain/typed_wage/fast");
+BENCHMARK(GainTypedWage<false>)->Name("gain/typed_wage/plain");
+
 text::number_text fixed6_by_to_chars(double value) {
   text::number_text t;
   auto end = std::to_chars(t.chars.data(), t.chars.data() + t.chars.size(), value,
@@ -468,7 +504,7 @@ text::number_text fixed6_by_to_chars(double value) {
 template <bool fast>
 void GainFixed6Integers(benchmark::State& state) {
   std::vector<double> wages;
-  for (int i = 0; i < 1000; ++i) wages.push_back(2000 + i * 37.01);
+  for (const records::staff_info& r : varied_records(1000)) wages.push_back(r.wage);
   for (const double w : wages) {
     if (text::fixed6_text(w).view() != fixed6_by_to_chars(w).view()) {
       state.SkipWithError("fixed6_text differs from to_chars");
@@ -563,6 +599,107 @@ void GainSearchIndex(benchmark::State& state) {
 }
 BENCHMARK(GainSearchIndex<true>)->Name("gain/search_index/fast");
 BENCHMARK(GainSearchIndex<false>)->Name("gain/search_index/plain");
+
+// The line after each record a search finds, for 1000 records: its label, its slot and a line
+// end, written in place or each put through the console as it comes.
+template <bool fast>
+void GainLabelledIntInPlace(benchmark::State& state) {
+  const auto fast_pass = [](io::console& con) {
+    for (std::int32_t i = 0; i < 9000; i += 9)
+      records::put_labelled_int(con, records::label_number, i);
+  };
+  const auto plain_pass = [](io::console& con) {
+    for (std::int32_t i = 0; i < 9000; i += 9) {
+      con.put(records::label_number);
+      con.put_int(i);
+      con.put(records::line_end);
+    }
+  };
+  same_or_stop(state, written_by(fast_pass), written_by(plain_pass));
+  io::console con(STDIN_FILENO, dev_null());
+  for (auto _ : state) {
+    if constexpr (fast) {
+      fast_pass(con);
+    } else {
+      plain_pass(con);
+    }
+    con.flush();
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(GainLabelledIntInPlace<true>)->Name("gain/labelled_int_in_place/fast");
+BENCHMARK(GainLabelledIntInPlace<false>)->Name("gain/labelled_int_in_place/plain");
+
+// A full register's staff numbers as its index holds them, each looked up once, in random
+// order, as the searches by staff number look them up.
+template <bool fast>
+void GainFirstNotBelow(benchmark::State& state) {
+  std::vector<std::uint64_t> sorted;
+  for (std::uint64_t slot = 0; slot < records::max_staffs; ++slot)
+    sorted.push_back((100001 + slot) << 32 | slot);
+  std::vector<std::uint64_t> looked_for;
+  std::mt19937 random(20240601);
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    looked_for.push_back((100001 + random() % (records::max_staffs + 900)) << 32);
+  }
+  for (const std::uint64_t v : looked_for) {
+    if (records::first_not_below(sorted, v) - sorted.data() !=
+        std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin()) {
+      state.SkipWithError("first_not_below differs from lower_bound");
+    }
+  }
+  for (auto _ : state) {
+    for (const std::uint64_t v : looked_for) {
+      if constexpr (fast) {
+        benchmark::DoNotOptimize(records::first_not_below(sorted, v));
+      } else {
+        benchmark::DoNotOptimize(std::lower_bound(sorted.begin(), sorted.end(), v));
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(looked_for.size()));
+}
+BENCHMARK(GainFirstNotBelow<true>)->Name("gain/first_not_below/fast");
+BENCHMARK(GainFirstNotBelow<false>)->Name("gain/first_not_below/plain");
+
+// The keys of a full register's records as entry files them, each mode's unsorted, put in
+// order by their keys alone (the slots ascend already) or by sorting the whole entries.
+template <bool fast>
+void GainSortByKeys(benchmark::State& state) {
+  auto reg = std::make_unique<records::staff_register>();
+  for (const records::staff_info& r : varied_records(records::max_staffs)) {
+    reg->staffs[static_cast<std::size_t>(reg->count++)] = r;
+    records::index_entered(*reg);
+  }
+  std::vector<std::vector<std::uint64_t>> modes;
+  for (const records::key_index& ix : reg->index.modes) {
+    modes.emplace_back(ix.entries.begin(), ix.entries.begin() + ix.size);
+  }
+  std::vector<std::uint64_t> entries(records::max_staffs);
+  std::vector<std::uint64_t> sorted(records::max_staffs);
+  for (const std::vector<std::uint64_t>& keys : modes) {
+    entries = keys;
+    records::sort_by_keys(entries, sorted);
+    entries = keys;
+    std::sort(entries.begin(), entries.end());
+    if (sorted != entries) state.SkipWithError("sort_by_keys gives another order than std::sort");
+  }
+  for (auto _ : state) {
+    for (const std::vector<std::uint64_t>& keys : modes) {
+      std::copy(keys.begin(), keys.end(), entries.begin());
+      if constexpr (fast) {
+        records::sort_by_keys(entries, sorted);
+        benchmark::DoNotOptimize(sorted.data());
+      } else {
+        std::sort(entries.begin(), entries.end());
+        benchmark::DoNotOptimize(entries.data());
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 3 * records::max_staffs);
+}
+BENCHMARK(GainSortByKeys<true>)->Name("gain/sort_by_keys/fast");
+BENCHMARK(GainSortByKeys<false>)->Name("gain/sort_by_keys/plain");
 
 }  // namespace
 

@@ -258,8 +258,10 @@ void step(FuzzedDataProvider& script, io::console& con, model& m, std::string& e
       std::string kept;
       const auto want = m.read_line(capacity, kept);
       expect_end = !want;
-      const io::read_status status = con.read_line(std::span(field.data(), capacity));
+      std::size_t stored = capacity + 1;
+      const io::read_status status = con.read_line(std::span(field.data(), capacity), &stored);
       check(want == status, "read_line status");
+      check(stored == kept.size(), "read_line told another size than it kept");
       check(std::memcmp(field.data(), kept.data(), kept.size()) == 0 && field[kept.size()] == 0,
             "read_line kept other bytes");
       for (std::size_t i = capacity; i < field.size(); ++i)

@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +117,11 @@ const wage_case wage_cases[] = {
     {"PlusSign", "+2.5\n", io::read_status::ok, 2.5, "\n"},
     {"NoIntegerPart", ".5\n", io::read_status::ok, 0.5, "\n"},
     {"NoFraction", "5.\n", io::read_status::ok, 5, "\n"},
+    {"NegativeZero", "-0.0\n", io::read_status::ok, -0.0, "\n"},
+    {"FifteenDigits", "123456789.012345\n", io::read_status::ok, 123456789.012345, "\n"},
+    {"FifteenDecimals", "0.00000000000001\n", io::read_status::ok, 1e-14, "\n"},
+    {"SixteenDigits", "1234567890.123456\n", io::read_status::ok, 1234567890.123456, "\n"},
+    {"SixteenWithLeadingZeros", "0000000000000012.5\n", io::read_status::ok, 12.5, "\n"},
     {"Exponent", "1e3\n", io::read_status::ok, 1000, "\n"},
     {"SignedExponent", "25E-1 \n", io::read_status::ok, 2.5, " \n"},
     {"ExponentWithoutDigits", "1ex\n", io::read_status::not_a_number, 0, "x\n"},
@@ -138,6 +144,7 @@ TEST_P(ReadWage, ValueAndPending) {
   EXPECT_EQ(f.con().read_wage(value), c.status);
   if (c.status == io::read_status::ok) {
     EXPECT_EQ(value, c.value);
+    EXPECT_EQ(std::signbit(value), std::signbit(c.value));
   }
   EXPECT_EQ(f.pending(), c.pending);
 }
@@ -283,8 +290,12 @@ TEST_P(ReadLine, TextAndPending) {
   fixture f(c.input);
   std::array<char, 4> field;
   field.fill('#');
-  EXPECT_EQ(f.con().read_line(field), c.status);
+  std::size_t stored = 99;
+  EXPECT_EQ(f.con().read_line(field, &stored), c.status);
   EXPECT_NE(std::find(field.begin(), field.end(), '\0'), field.end()) << "field not terminated";
+  if (c.status != io::read_status::has_nul) {
+    EXPECT_EQ(stored, std::strlen(field.data())) << "the size told is not the text's";
+  }
   if (c.status == io::read_status::ok) {
     EXPECT_EQ(std::string(field.data()), c.text);
   }

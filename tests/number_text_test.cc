@@ -80,6 +80,19 @@ TEST(NumberText, WagesMatchPrintfAcrossTheRange) {
   }
 }
 
+// Whole parts of every count of digits, at the edges where one more digit begins, and the
+// rounding that carries into it.
+TEST(NumberText, WagesAtEveryCountOfDigits) {
+  for (int digits = 1; digits <= 14; ++digits) {
+    const double p = std::pow(10.0, digits - 1);
+    SCOPED_TRACE(p);
+    for (const double w : {p, p - 1, p - 0.0000004, p - 0.0000006, p + 0.5, p * 9.99999999}) {
+      expect_like_printf(w);
+      expect_like_printf(-w);
+    }
+  }
+}
+
 TEST(NumberText, WagesAtTheEdgesOfTheShortcut) {
   for (int e = -125; e <= -5; ++e) {
     SCOPED_TRACE(e);

@@ -12,7 +12,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -292,6 +294,57 @@ TEST(SearchIndex, TextsOfOneKeyAreToldApart) {
         return true;
       });
       EXPECT_EQ(found, slots) << name << (settled ? ", sorted" : ", as entered");
+    }
+  }
+}
+
+// The sort of a batch's entries by their keys alone gives the order of the whole entries,
+// as std::sort does, for keys that repeat, keys that share bytes (one pass or all passes
+// skipped) and keys that differ in every byte.
+TEST(SearchIndex, SortByKeysIsTheSortOfTheWholeEntries) {
+  std::mt19937_64 rng(20240601);
+  const std::function<std::uint32_t(std::uint32_t)> keys[] = {
+      [](std::uint32_t) { return 7u; },
+      [](std::uint32_t i) { return 100001 + i; },
+      [](std::uint32_t i) { return 0xFFFFFFFF - i; },
+      [&](std::uint32_t) { return static_cast<std::uint32_t>(rng() % 30); },
+      [&](std::uint32_t) { return static_cast<std::uint32_t>(rng()); },
+      [&](std::uint32_t) { return static_cast<std::uint32_t>(rng() % 3) << 24; },
+      [&](std::uint32_t) { return static_cast<std::uint32_t>(rng() % 5) << 8 | 0xAB0000u; },
+  };
+  for (std::size_t k = 0; k < std::size(keys); ++k) {
+    for (const std::uint32_t n : {1u, 2u, 100u, static_cast<std::uint32_t>(records::max_staffs)}) {
+      std::vector<std::uint64_t> entries;
+      const std::uint32_t first_slot = static_cast<std::uint32_t>(rng() % 50);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        entries.push_back(std::uint64_t{keys[k](i)} << 32 | (first_slot + i));
+      }
+      std::vector<std::uint64_t> expected = entries;
+      std::sort(expected.begin(), expected.end());
+      std::vector<std::uint64_t> sorted(n);
+      records::sort_by_keys(entries, sorted);
+      EXPECT_EQ(sorted, expected) << "keys " << k << ", " << n << " entries";
+    }
+  }
+}
+
+// The first entry not below a value is std::lower_bound's, in ranges of every size up to a
+// few hundred and in a full one, for values held, between held ones and beyond both ends.
+TEST(SearchIndex, FirstNotBelowIsLowerBound) {
+  std::mt19937_64 rng(20240601);
+  std::vector<std::size_t> sizes;
+  for (std::size_t n = 0; n <= 300; ++n) sizes.push_back(n);
+  sizes.push_back(static_cast<std::size_t>(records::max_staffs));
+  for (const std::size_t n : sizes) {
+    std::vector<std::uint64_t> sorted;
+    for (std::size_t i = 0; i < n; ++i) sorted.push_back(2 * (rng() % (n / 2 + 3)) + 1);
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::uint64_t> values = {0, 1, 2, UINT64_MAX};
+    for (const std::uint64_t v : sorted) values.insert(values.end(), {v - 1, v, v + 1});
+    for (const std::uint64_t v : values) {
+      ASSERT_EQ(records::first_not_below(sorted, v) - sorted.data(),
+                std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin())
+          << n << " entries, value " << v;
     }
   }
 }

@@ -6,6 +6,8 @@
 
 namespace staff_v3 {
 
+static_assert(label_slot_index.size() <= records::labelled_int_label_room);
+
 void staff_search(io::console& con, const records::staff_register& reg, io::search_mode mode) {
   const std::optional<records::query> q = records::ask_query(con, mode);
   if (!q) return;
@@ -13,9 +15,7 @@ void staff_search(io::console& con, const records::staff_register& reg, io::sear
   records::for_each_match(reg, *q, [&](std::int32_t i) {
     records::staff_look(con, reg.staffs, /*end=*/i + 1, /*start=*/i);
     found = true;
-    con.put(label_slot_index);
-    con.put_int(i);
-    con.put(records::line_end);
+    records::put_labelled_int(con, label_slot_index, i);
     return true;  // every match, in slot order
   });
   if (!found) con.put(records::msg_not_found);

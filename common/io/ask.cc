@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "gbk.h"
@@ -121,10 +120,10 @@ void ask_text(console& con, std::string_view prompt, std::span<char> field,
   const asking asked(con, prompt);
   for (;;) {
     con.put(prompt);
-    const read_status status = con.read_line(field);
+    std::size_t size = 0;
+    const read_status status = con.read_line(field, &size);
     if (status == read_status::ok) {
       // Only what was read stays in the field; the rest of it is zeros.
-      const std::size_t size = strnlen(field.data(), field.size());
       std::fill(field.begin() + static_cast<std::ptrdiff_t>(size), field.end(), '\0');
       tell_if_utf8(con, {field.data(), size});
       return;

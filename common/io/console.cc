@@ -103,13 +103,18 @@ read_status parse_wage(Source& in, double& value) {
     digits += take_digits();
   }
   if (digits == 0) return read_status::not_a_number;
-  if (c = in.peek(); c == 'e' || c == 'E') {
+  const bool exponent = (c = in.peek()) == 'e' || c == 'E';
+  if (exponent) {
     take();
     if (c = in.peek(); c == '+' || c == '-') take();
     // "1e" is no number, and saying so beats guessing.
     if (take_digits() == 0) return read_status::not_a_number;
   }
   if (overlong) return read_status::too_long;
+  if (!exponent && digits <= text::max_exact_digits) {  // every wage a clerk types
+    value = text::short_decimal_value({numeral.data(), n});
+    return read_status::ok;
+  }
   double parsed = 0;
   const auto result = std::from_chars(numeral.data(), numeral.data() + n, parsed);
   if (result.ec != std::errc{}) return read_status::out_of_range;
@@ -408,7 +413,7 @@ bool console::take_typed_line(std::string& numeral) {
   return whole;
 }
 
-read_status console::read_line(std::span<char> field) {
+read_status console::read_line(std::span<char> field, std::size_t* stored) {
   finish_line_end();
   if (peekc() < 0) throw end_of_input{};
   const std::size_t room = field.size() - 1;
@@ -450,6 +455,7 @@ read_status console::read_line(std::span<char> field) {
   }
   if (held_cr) keep("\r", 1);  // the input ended after it: no line end
   field[n] = '\0';
+  if (stored) *stored = n;
   if (nul) return read_status::has_nul;
   if (overlong) return read_status::too_long;
   return read_status::ok;

@@ -107,12 +107,13 @@ class console {
   bool typed_line_cut() const { return typed_line_cut_; }
   static constexpr std::size_t typed_line_kept = 48;
   // Line input: the rest of the current line, its line end consumed and not stored. Stores
-  // at most field.size() - 1 bytes and a terminating zero; a longer line is consumed whole
-  // and reported as too_long.
+  // at most field.size() - 1 bytes and a terminating zero, and how many bytes it stored before
+  // the zero in *stored where that is given; a longer line is consumed whole and reported as
+  // too_long.
   //
   // A line end is LF or CR LF, the one an answer file made on Windows has; a CR anywhere
   // else, the last byte of the input included, is a byte like any other.
-  read_status read_line(std::span<char> field);
+  read_status read_line(std::span<char> field, std::size_t* stored = nullptr);
   // Reads and discards exactly one character, whatever it is: one byte, or a whole CR LF.
   void drop_char();
   // Discards the rest of the current line, its line end included, and nothing more. Stops

@@ -17,7 +17,8 @@ namespace {
 // The pieces of a block, each written from p on, returning its end. A text is copied as its
 // whole field, a copy of known size; the bytes copied past the text are written over by the
 // pieces that follow, or lie past the block's end. Inlined by force, so that every label is a
-// copy of known size too.
+// copy of known size too, and the integers' conversions with them (the block is flattened):
+// left to itself, the compiler may call to_chars's general routine for each of the three.
 [[gnu::always_inline]] inline char* put(char* p, std::string_view bytes) {
   std::memcpy(p, bytes.data(), bytes.size());
   return p + bytes.size();
@@ -43,7 +44,7 @@ template <class Value>
   return put(put(put(p, label), value), line_end);
 }
 
-char* put_block(char* p, const staff_info& r) {
+[[gnu::flatten]] char* put_block(char* p, const staff_info& r) {
   p = put_line(p, label_number, r.number);
   p = put_line(p, label_name, r.name);
   p = put_line(p, label_sex, r.sex);
@@ -74,6 +75,20 @@ void staff_look(io::console& con, std::span<const staff_info> staffs, std::int32
     const staff_info& r = staffs[static_cast<std::size_t>(s)];
     con.put_written<block_room>([&r](char* first) { return put_block(first, r); });
   }
+}
+
+void put_labelled_int(io::console& con, std::string_view label, std::int32_t value) {
+  if (label.size() > labelled_int_label_room) {  // more than its room: put as it comes
+    con.put(label);
+    con.put_int(value);
+    con.put(line_end);
+    return;
+  }
+  constexpr std::size_t room = labelled_int_label_room + text::int_room + line_end.size();
+  con.put_written<room>([label, value](char* first) {
+    std::memcpy(first, label.data(), label.size());
+    return put(put(first + label.size(), value), line_end);
+  });
 }
 
 }  // namespace records

@@ -14,8 +14,8 @@ void read_search_text(io::console& con, std::string_view prompt, std::size_t cap
   const io::asking asked(con, prompt);
   con.put(prompt);
   con.drop_char();  // normally the line end after the mode
-  q.text_fits = con.read_line(std::span(q.text).first(capacity)) == io::read_status::ok;
-  q.text_size = strnlen(q.text.data(), q.text.size());
+  q.text_fits =
+      con.read_line(std::span(q.text).first(capacity), &q.text_size) == io::read_status::ok;
 }
 
 // Equal bytes up to and including the query's terminating zero mean equal texts.

@@ -1,9 +1,11 @@
 #include "search_index.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "field.h"
 
@@ -61,9 +63,8 @@ void settle(key_index& ix, std::span<std::uint64_t> room) {
   if (ix.sorted == ix.size) return;
   const std::span<std::uint64_t> e = held(ix);
   const auto sorted = static_cast<std::size_t>(ix.sorted);
-  std::sort(e.begin() + ix.sorted, e.end());
   const std::span<std::uint64_t> fresh = room.first(e.size() - sorted);
-  std::copy(e.begin() + ix.sorted, e.end(), fresh.begin());
+  sort_by_keys(e.subspan(sorted), fresh);
   // i old entries and j new ones are left to place, the largest of them at i + j - 1.
   for (std::size_t i = sorted, j = fresh.size(); j > 0;) {
     const std::size_t out = i + j - 1;
@@ -90,6 +91,45 @@ void file_slot(staff_register& reg, std::int32_t k) {
 }
 
 }  // namespace
+
+// Least significant byte first, each pass a stable counting sort from one array into the
+// other, the four bytes' counts taken in one pass before; the passes end in sorted, a last
+// copy taking them there where they end in the entries' own room. A byte that every entry
+// has alike (the high bytes of staff numbers entered in order) costs no pass.
+void sort_by_keys(std::span<std::uint64_t> entries, std::span<std::uint64_t> sorted) {
+  if (entries.empty()) return;
+  constexpr std::size_t key_bytes = 4;
+  std::array<std::array<std::uint32_t, 256>, key_bytes> counts{};
+  for (const std::uint64_t entry : entries) {
+    for (std::size_t b = 0; b < key_bytes; ++b) ++counts[b][(entry >> (32 + 8 * b)) & 0xFF];
+  }
+  std::span<std::uint64_t> from = entries;
+  std::span<std::uint64_t> to = sorted.first(entries.size());
+  for (std::size_t b = 0; b < key_bytes; ++b) {
+    std::array<std::uint32_t, 256>& places = counts[b];
+    const unsigned shift = 32 + 8 * static_cast<unsigned>(b);
+    if (places[(from.front() >> shift) & 0xFF] == from.size()) continue;
+    std::uint32_t place = 0;
+    for (std::uint32_t& count : places) place += std::exchange(count, place);
+    for (const std::uint64_t entry : from) to[places[(entry >> shift) & 0xFF]++] = entry;
+    std::swap(from, to);
+  }
+  if (from.data() != sorted.data()) std::copy(from.begin(), from.end(), sorted.begin());
+}
+
+// The range to look in halves at each step, to its upper half where the comparison says so:
+// a choice of one pointer or another, made without a branch.
+const std::uint64_t* first_not_below(std::span<const std::uint64_t> sorted, std::uint64_t entry) {
+  const std::uint64_t* base = sorted.data();
+  std::size_t n = sorted.size();
+  if (n == 0) return base;
+  while (n > 1) {
+    const std::size_t half = n / 2;
+    base = base[half] < entry ? base + half : base;
+    n -= half;
+  }
+  return base + (*base < entry);
+}
 
 slots_overwritten::keys slots_overwritten::keys_of(const staff_info& record) {
   keys k{};
@@ -160,8 +200,10 @@ std::optional<key_entries> entries_for(const staff_register& reg, const query& q
   }
   const key_index& ix = reg.index.modes[*place];
   const auto sorted = std::span(ix.entries).first(static_cast<std::size_t>(ix.sorted));
-  const auto first = std::lower_bound(sorted.begin(), sorted.end(), entry_of(key, 0));
-  const auto end = std::upper_bound(first, sorted.end(), std::uint64_t{key} << 32 | slot_bits);
+  const std::uint64_t* const first = first_not_below(sorted, entry_of(key, 0));
+  // The key's entries end where the search will have gone through them anyway.
+  const std::uint64_t* end = first;
+  while (end != sorted.data() + sorted.size() && (*end >> 32) == key) ++end;
   return key_entries{{first, end},
                      std::span(ix.entries)
                          .subspan(static_cast<std::size_t>(ix.sorted),

@@ -79,6 +79,18 @@ class slots_overwritten {
   bool changed_ = false;
 };
 
+// Puts entries whose slots ascend (as entry and a rebuild file them) in order into sorted, as
+// many entries, leaving entries in any order: stably by their keys alone, which is the order
+// of the whole entries. Every settling sorts a batch, and every listing that replaced the
+// register's records sorts all of them in every mode, where a sort of the whole entries cost
+// several times more (bench/README.md has the measure).
+void sort_by_keys(std::span<std::uint64_t> entries, std::span<std::uint64_t> sorted);
+
+// The first of the sorted entries that is not below the entry (their end when there is none),
+// as std::lower_bound finds it, but without a branch on each comparison, which a search for a
+// key at random would have guessed wrong every other time (bench/README.md has the measure).
+const std::uint64_t* first_not_below(std::span<const std::uint64_t> sorted, std::uint64_t entry);
+
 // The entries of one key in a mode's sorted entries, and those among the entries not sorted
 // yet, for the search below.
 struct key_entries {

@@ -58,6 +58,29 @@ constexpr char* write_digits_by_pairs(char* first, Unsigned value) {
   return end;
 }
 
+// The count of decimal digits of a value (one for zero): floor(bits * log10(2)) is the
+// count, or one less where the value is below the power of ten of that count.
+std::size_t digit_count(std::uint32_t value) {
+  const auto guess = static_cast<std::size_t>(std::bit_width(value | 1u)) * 1233 >> 12;
+  return guess + ((value | 1u) >= powers_of_ten_64[guess]);
+}
+
+// The pair of digits of a value below 100, as the two bytes of a word in the order written.
+std::uint64_t pair_bytes(std::uint32_t value) {
+  std::uint16_t pair = 0;
+  std::memcpy(&pair, digit_pairs.data() + std::size_t{2} * value, 2);
+  return pair;
+}
+
+// The eight digits of a value below 10^8, zeros in front, as the eight bytes of a word in the
+// order written, each pair of digits found by a division of its own, none waiting for another.
+std::uint64_t eight_digits(std::uint32_t value) {
+  const std::uint32_t high = value / 10000;
+  const std::uint32_t low = value % 10000;
+  return pair_bytes(high / 100) | pair_bytes(high % 100) << 16 | pair_bytes(low / 100) << 32 |
+         pair_bytes(low % 100) << 48;
+}
+
 // A wage is mantissa * 2^exponent with a 53-bit mantissa. Up to 2^43 (about 8.8e12) its
 // count of millionths fits 64 bits; below 2^-68 it rounds to zero anyway and the shift
 // would leave 128 bits.
@@ -68,7 +91,10 @@ constexpr int min_fast_exponent = -120;
 // the count of millionths is mantissa * 10^6 shifted right by -exponent, and the bits
 // shifted out decide the rounding; returns its end, or null outside the range above. Every
 // displayed or listed record has a wage, and this is cheaper than to_chars's general conversion
-// (bench/README.md has the measure).
+// (bench/README.md has the measure). Neither the rounding nor a whole part below 10^8 (one
+// word of its digits) takes a branch on the wage's value: wages of four
+// digits and of five side by side, rounded up and down by turns, would have it guessed wrong
+// half the time.
 char* fixed6_in_integers(double value, char* first) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
@@ -84,7 +110,7 @@ char* fixed6_in_integers(double value, char* first) {
     millionths = static_cast<std::uint64_t>(scaled >> 64) << (64 - shift) | low >> shift;
     const std::uint64_t rest = low & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    up = rest > half || (rest == half && (millionths & 1) != 0);
+    up = (rest > half) | ((rest == half) & ((millionths & 1) != 0));
   } else {
     millionths = static_cast<std::uint64_t>(scaled >> shift);
     const uint128 rest = scaled & ((uint128{1} << shift) - 1);
@@ -96,8 +122,15 @@ char* fixed6_in_integers(double value, char* first) {
   char* p = first;
   if (bits >> 63) *p++ = '-';  // -0.0 and tiny negatives too, as printf writes them
   const std::uint64_t whole = millionths / 1000000;
-  p = whole <= UINT32_MAX ? write_digits_by_pairs(p, static_cast<std::uint32_t>(whole))
-                          : write_digits_by_pairs(p, whole);
+  if (whole < 100000000) {
+    const std::size_t digits = digit_count(static_cast<std::uint32_t>(whole));
+    const std::uint64_t word =
+        eight_digits(static_cast<std::uint32_t>(whole)) >> (8 * (8 - digits));
+    std::memcpy(p, &word, sizeof word);
+    p += digits;
+  } else {
+    p = write_digits_by_pairs(p, whole);
+  }
   *p++ = '.';
   // The six decimals, zeros included, as three pairs of digits.
   const auto fraction = static_cast<std::uint32_t>(millionths % 1000000);
