@@ -40,15 +40,15 @@ constexpr std::string_view address_gbk =
     "\xb1\xb1\xbe\xa9\xca\xd0\xba\xa3\xb5\xed\xc7\xf8\xd6\xd0\xb9\xd8\xb4\xe5\xc2\xb7"
     "12\xba\xc5";
 
-staff_info sample_record(std::int32_t number) {
-  staff_info r{};
+records::staff_info sample_record(std::int32_t number) {
+  records::staff_info r{};
   r.number = number;
-  set_field(r.name, name_gbk);
-  set_field(r.sex, sex_gbk);
+  text::set_field(r.name, name_gbk);
+  text::set_field(r.sex, sex_gbk);
   r.age = 30;
-  set_field(r.education, education_gbk);
+  text::set_field(r.education, education_gbk);
   r.wage = 12345.67;
-  set_field(r.address, address_gbk);
+  text::set_field(r.address, address_gbk);
   r.phone = 87654321;
   return r;
 }
@@ -83,7 +83,7 @@ void over_input(benchmark::State& state, const std::string& bytes, std::int64_t 
   memory_file file(bytes);
   for (auto _ : state) {
     state.PauseTiming();
-    auto con = std::make_unique<console>(file.rewound(), dev_null());
+    auto con = std::make_unique<io::console>(file.rewound(), dev_null());
     state.ResumeTiming();
     pass(*con);
     con->flush();
@@ -97,7 +97,7 @@ constexpr int lines_per_pass = 10000;
 void ReadInt(benchmark::State& state) {
   std::string bytes;
   for (int i = 0; i < lines_per_pass; ++i) bytes += std::to_string(10000000 + i * 7919) + "\n";
-  over_input(state, bytes, lines_per_pass, [](console& con) {
+  over_input(state, bytes, lines_per_pass, [](io::console& con) {
     std::int32_t value = 0;
     for (int i = 0; i < lines_per_pass; ++i) {
       con.read_int(value);
@@ -110,7 +110,7 @@ BENCHMARK(ReadInt);
 void ReadWage(benchmark::State& state) {
   std::string bytes;
   for (int i = 0; i < lines_per_pass; ++i) bytes += std::to_string(2000 + i) + ".75\n";
-  over_input(state, bytes, lines_per_pass, [](console& con) {
+  over_input(state, bytes, lines_per_pass, [](io::console& con) {
     double value = 0;
     for (int i = 0; i < lines_per_pass; ++i) {
       con.read_wage(value);
@@ -123,8 +123,8 @@ BENCHMARK(ReadWage);
 void ReadLine(benchmark::State& state) {
   std::string bytes;
   for (int i = 0; i < lines_per_pass; ++i) bytes += std::string(address_gbk) + "\n";
-  over_input(state, bytes, lines_per_pass, [](console& con) {
-    std::array<char, address_capacity> field;
+  over_input(state, bytes, lines_per_pass, [](io::console& con) {
+    std::array<char, records::address_capacity> field;
     for (int i = 0; i < lines_per_pass; ++i) {
       con.read_line(field);
       benchmark::DoNotOptimize(field);
@@ -142,10 +142,10 @@ void EnterFields(benchmark::State& state) {
              std::string(sex_gbk) + "\n30\n" + std::string(education_gbk) + "\n12345.67\n" +
              std::string(address_gbk) + "\n87654321\n";
   }
-  over_input(state, bytes, records, [](console& con) {
-    staff_info slot{};
+  over_input(state, bytes, records, [](io::console& con) {
+    records::staff_info slot{};
     for (int i = 0; i < records; ++i) {
-      enter_fields(con, slot);
+      records::enter_fields(con, slot);
       benchmark::DoNotOptimize(slot);
     }
   });
@@ -155,10 +155,10 @@ BENCHMARK(EnterFields);
 // Record lines read back from memory, as the listing reads the data file.
 void RecordReader(benchmark::State& state) {
   std::string bytes;
-  for (int i = 0; i < lines_per_pass; ++i) bytes += record_line(sample_record(100001 + i));
+  for (int i = 0; i < lines_per_pass; ++i) bytes += records::record_line(sample_record(100001 + i));
   for (auto _ : state) {
-    record_reader reader(bytes);
-    staff_info slot{};
+    records::record_reader reader(bytes);
+    records::staff_info slot{};
     while (reader.read(slot) > 0) benchmark::DoNotOptimize(slot);
   }
   state.SetItemsProcessed(state.iterations() * lines_per_pass);
@@ -168,9 +168,9 @@ BENCHMARK(RecordReader);
 
 // A row of the listing, as the listing puts it together and hands it to the console.
 void ListingRow(benchmark::State& state) {
-  const staff_info r = sample_record(100001);
-  console con(STDIN_FILENO, dev_null());
-  for (auto _ : state) con.put(listing_row(r).view());
+  const records::staff_info r = sample_record(100001);
+  io::console con(STDIN_FILENO, dev_null());
+  for (auto _ : state) con.put(records::listing_row(r).view());
   con.flush();
   state.SetItemsProcessed(state.iterations());
 }
@@ -182,15 +182,15 @@ void Fixed6Text(benchmark::State& state) {
   wages.reserve(1000);
   for (int i = 0; i < 1000; ++i) wages.push_back(2000 + i * 37.01);
   for (auto _ : state) {
-    for (const double w : wages) benchmark::DoNotOptimize(fixed6_text(w));
+    for (const double w : wages) benchmark::DoNotOptimize(text::fixed6_text(w));
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(wages.size()));
 }
 BENCHMARK(Fixed6Text);
 
 void RecordLine(benchmark::State& state) {
-  const staff_info r = sample_record(100001);
-  for (auto _ : state) benchmark::DoNotOptimize(record_line(r));
+  const records::staff_info r = sample_record(100001);
+  for (auto _ : state) benchmark::DoNotOptimize(records::record_line(r));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(RecordLine);
@@ -198,12 +198,12 @@ BENCHMARK(RecordLine);
 // The display block of many records, written to /dev/null through the console's buffer.
 void DisplayBlock(benchmark::State& state) {
   constexpr std::int32_t records = 1000;
-  std::vector<staff_info> staffs;
+  std::vector<records::staff_info> staffs;
   staffs.reserve(records);
   for (std::int32_t i = 0; i < records; ++i) staffs.push_back(sample_record(100001 + i));
-  console con(STDIN_FILENO, dev_null());
+  io::console con(STDIN_FILENO, dev_null());
   for (auto _ : state) {
-    staff_look(con, staffs, /*end=*/records, /*start=*/0);
+    records::staff_look(con, staffs, /*end=*/records, /*start=*/0);
     con.flush();
   }
   state.SetItemsProcessed(state.iterations() * records);
@@ -220,7 +220,7 @@ template <typename Pass>
 std::string written_by(Pass pass) {
   const int fd = ::memfd_create("written", MFD_CLOEXEC);
   {
-    console con(STDIN_FILENO, fd);
+    io::console con(STDIN_FILENO, fd);
     pass(con);
     con.flush();
   }
@@ -238,7 +238,7 @@ void same_or_stop(benchmark::State& state, const std::string& fast, const std::s
 
 // Records as a register holds them: texts and numbers of the lengths clerks type, each record
 // unlike the next, so that no length or digit count repeats from one record to the next.
-std::vector<staff_info> varied_records(std::int32_t n) {
+std::vector<records::staff_info> varied_records(std::int32_t n) {
   static const std::string chinese =
       "\xcd\xf5\xc0\xee\xd5\xc5\xc1\xf5\xb3\xc2\xd1\xee\xbb\xc6\xd5\xd4\xce\xe2\xd6\xdc";
   std::mt19937 random(20240601);
@@ -249,16 +249,16 @@ std::vector<staff_info> varied_records(std::int32_t n) {
     }
     return t;
   };
-  std::vector<staff_info> staffs;
+  std::vector<records::staff_info> staffs;
   for (std::int32_t i = 0; i < n; ++i) {
-    staff_info r{};
+    records::staff_info r{};
     r.number = 100001 + i;
-    set_field(r.name, text(1, 3));
-    set_field(r.sex, text(1, 1));
+    text::set_field(r.name, text(1, 3));
+    text::set_field(r.sex, text(1, 1));
     r.age = 18 + static_cast<std::int32_t>(random() % 48);
-    set_field(r.education, text(3, 5));
+    text::set_field(r.education, text(3, 5));
     r.wage = static_cast<double>(200000 + random() % 2800000) / 100;
-    set_field(r.address, text(8, 14));
+    text::set_field(r.address, text(8, 14));
     r.phone = 10000000 + static_cast<std::int32_t>(random() % 90000000);
     staffs.push_back(r);
   }
@@ -267,42 +267,44 @@ std::vector<staff_info> varied_records(std::int32_t n) {
 
 // The display block as it was put before it was written in place: every piece through the
 // console, each number from a text of its own.
-void display_by_pieces(console& con, std::span<const staff_info> staffs) {
-  for (const staff_info& r : staffs) {
-    con.put(label_number);
-    con.put(int_text(r.number).view());
-    con.put(line_end);
-    con.put(label_name);
-    con.put(field_text(r.name));
-    con.put(line_end);
-    con.put(label_sex);
-    con.put(field_text(r.sex));
-    con.put(line_end);
-    con.put(label_age);
-    con.put(int_text(r.age).view());
-    con.put(line_end);
-    con.put(label_education);
-    con.put(field_text(r.education));
-    con.put(line_end);
-    con.put(label_wage);
-    con.put(fixed6_text(r.wage).view());
-    con.put(line_end);
-    con.put(label_address);
-    con.put(field_text(r.address));
-    con.put(line_end);
-    con.put(label_phone);
-    con.put(int_text(r.phone).view());
-    con.put(line_end);
+void display_by_pieces(io::console& con, std::span<const records::staff_info> staffs) {
+  for (const records::staff_info& r : staffs) {
+    con.put(records::label_number);
+    con.put(text::int_text(r.number).view());
+    con.put(records::line_end);
+    con.put(records::label_name);
+    con.put(text::field_text(r.name));
+    con.put(records::line_end);
+    con.put(records::label_sex);
+    con.put(text::field_text(r.sex));
+    con.put(records::line_end);
+    con.put(records::label_age);
+    con.put(text::int_text(r.age).view());
+    con.put(records::line_end);
+    con.put(records::label_education);
+    con.put(text::field_text(r.education));
+    con.put(records::line_end);
+    con.put(records::label_wage);
+    con.put(text::fixed6_text(r.wage).view());
+    con.put(records::line_end);
+    con.put(records::label_address);
+    con.put(text::field_text(r.address));
+    con.put(records::line_end);
+    con.put(records::label_phone);
+    con.put(text::int_text(r.phone).view());
+    con.put(records::line_end);
   }
 }
 
 template <bool fast>
 void GainDisplayInPlace(benchmark::State& state) {
-  const std::vector<staff_info> staffs = varied_records(1000);
-  const auto fast_pass = [&](console& con) { staff_look(con, staffs, /*end=*/1000, /*start=*/0); };
-  const auto plain_pass = [&](console& con) { display_by_pieces(con, staffs); };
+  const std::vector<records::staff_info> staffs = varied_records(1000);
+  const auto fast_pass = [&](io::console& con) {
+    records::staff_look(con, staffs, /*end=*/1000, /*start=*/0);
+  };
+  const auto plain_pass = [&](io::console& con) { display_by_pieces(con, staffs); };
   same_or_stop(state, written_by(fast_pass), written_by(plain_pass));
-  console con(STDIN_FILENO, dev_null());
+  io::console con(STDIN_FILENO, dev_null());
   for (auto _ : state) {
     if constexpr (fast) {
       fast_pass(con);
@@ -324,15 +326,15 @@ std::size_t length_by_strnlen(const std::array<char, N>& field) {
 
 template <bool fast>
 void GainTextSizeByWords(benchmark::State& state) {
-  const std::vector<staff_info> staffs = varied_records(1000);
+  const std::vector<records::staff_info> staffs = varied_records(1000);
   const auto lengths = [&](auto length) {
     std::size_t sum = 0;
-    for (const staff_info& r : staffs) {
+    for (const records::staff_info& r : staffs) {
       sum += length(r.name) + length(r.sex) + length(r.education) + length(r.address);
     }
     return sum;
   };
-  const auto by_words = [](const auto& field) { return text_size_by_words(field); };
+  const auto by_words = [](const auto& field) { return text::text_size_by_words(field); };
   const auto by_strnlen = [](const auto& field) { return length_by_strnlen(field); };
   if (lengths(by_words) != lengths(by_strnlen)) state.SkipWithError("the lengths differ");
   for (auto _ : state) {
@@ -352,16 +354,18 @@ BENCHMARK(GainTextSizeByWords<false>)->Name("gain/text_size_by_words/plain");
 template <bool fast>
 void GainExactLayout(benchmark::State& state) {
   std::string bytes;
-  for (const staff_info& r : varied_records(10000)) bytes += record_line(r);
+  for (const records::staff_info& r : varied_records(10000)) bytes += records::record_line(r);
   const auto read_all = [&bytes](auto read) {
-    record_reader reader{std::string_view(bytes)};
-    staff_info slot{};
+    records::record_reader reader{std::string_view(bytes)};
+    records::staff_info slot{};
     std::uint64_t sum = 0;
     while (read(reader, slot) > 0) sum += static_cast<std::uint32_t>(slot.phone);
     return sum;
   };
-  const auto by_columns = [](record_reader& reader, staff_info& slot) { return reader.read(slot); };
-  const auto by_fields = [](record_reader& reader, staff_info& slot) {
+  const auto by_columns = [](records::record_reader& reader, records::staff_info& slot) {
+    return reader.read(slot);
+  };
+  const auto by_fields = [](records::record_reader& reader, records::staff_info& slot) {
     return reader.read_field_by_field(slot);
   };
   if (read_all(by_columns) != read_all(by_fields)) state.SkipWithError("the records differ");
@@ -379,7 +383,7 @@ BENCHMARK(GainExactLayout<false>)->Name("gain/exact_layout/plain");
 
 // A line of padded columns the obvious way, into a buffer as wide as column_line's: each
 // value as text, then as many spaces as its column still wants, before it or after it.
-std::size_t padded_columns(const staff_info& r, bool right, std::array<char, 512>& out) {
+std::size_t padded_columns(const records::staff_info& r, bool right, std::array<char, 512>& out) {
   char* p = out.data();
   const auto put = [&](std::size_t width, std::string_view value) {
     const std::size_t pad = value.size() < width ? width - value.size() : 0;
@@ -387,31 +391,31 @@ std::size_t padded_columns(const staff_info& r, bool right, std::array<char, 512
     p = std::copy(value.begin(), value.end(), p);
     if (!right) p = std::fill_n(p, pad, ' ');
   };
-  put(16, int_text(r.number).view());
-  put(16, field_text(r.name));
-  put(10, field_text(r.sex));
-  put(10, int_text(r.age).view());
-  put(30, field_text(r.education));
-  put(15, fixed6_text(r.wage).view());
-  put(30, field_text(r.address));
-  put(15, int_text(r.phone).view());
+  put(16, text::int_text(r.number).view());
+  put(16, text::field_text(r.name));
+  put(10, text::field_text(r.sex));
+  put(10, text::int_text(r.age).view());
+  put(30, text::field_text(r.education));
+  put(15, text::fixed6_text(r.wage).view());
+  put(30, text::field_text(r.address));
+  put(15, text::int_text(r.phone).view());
   *p++ = '\n';
   return static_cast<std::size_t>(p - out.data());
 }
 
-std::string padded_columns(const staff_info& r, bool right) {
+std::string padded_columns(const records::staff_info& r, bool right) {
   std::array<char, 512> out;
   return {out.data(), padded_columns(r, right, out)};
 }
 
 template <bool fast>
 void GainColumnCopies(benchmark::State& state) {
-  const staff_info r = sample_record(100001);
-  same_or_stop(state, std::string(listing_row(r).view()), padded_columns(r, false));
-  same_or_stop(state, record_line(r), padded_columns(r, true));
+  const records::staff_info r = sample_record(100001);
+  same_or_stop(state, std::string(records::listing_row(r).view()), padded_columns(r, false));
+  same_or_stop(state, records::record_line(r), padded_columns(r, true));
   for (auto _ : state) {
     if constexpr (fast) {
-      benchmark::DoNotOptimize(listing_row(r));
+      benchmark::DoNotOptimize(records::listing_row(r));
     } else {
       std::array<char, 512> out;
       benchmark::DoNotOptimize(padded_columns(r, false, out));
@@ -426,7 +430,7 @@ BENCHMARK(GainColumnCopies<false>)->Name("gain/column_copies/plain");
 // Wages as the data file holds them, one numeral each.
 std::vector<std::string> wage_numerals() {
   std::vector<std::string> numerals;
-  for (int i = 0; i < 1000; ++i) numerals.emplace_back(fixed6_text(2000 + i * 37.01).view());
+  for (int i = 0; i < 1000; ++i) numerals.emplace_back(text::fixed6_text(2000 + i * 37.01).view());
   return numerals;
 }
 
@@ -434,14 +438,14 @@ template <bool fast>
 void GainShortDecimal(benchmark::State& state) {
   const std::vector<std::string> numerals = wage_numerals();
   for (const std::string& n : numerals) {
-    if (short_decimal_value(n) != std::strtod(n.c_str(), nullptr)) {
+    if (text::short_decimal_value(n) != std::strtod(n.c_str(), nullptr)) {
       state.SkipWithError("short_decimal_value differs from strtod");
     }
   }
   for (auto _ : state) {
     for (const std::string& n : numerals) {
       if constexpr (fast) {
-        benchmark::DoNotOptimize(short_decimal_value(n));
+        benchmark::DoNotOptimize(text::short_decimal_value(n));
       } else {
         benchmark::DoNotOptimize(std::strtod(n.c_str(), nullptr));
       }
@@ -457,7 +461,7 @@ BENCHMARK(GainShortDecimal<false>)->Name("gain/short_decimal/plain");
 template <bool fast>
 void GainTypedWage(benchmark::State& state) {
   std::vector<std::string> numerals;
-  for (const staff_info& r : varied_records(1000)) {
+  for (const records::staff_info& r : varied_records(1000)) {
     std::array<char, 32> text{};
     char* end = std::to_chars(text.data(), text.data() + text.size(), r.wage,
                               std::chars_format::fixed, r.age % 4 == 0 ? 0 : 2)
@@ -470,14 +474,14 @@ void GainTypedWage(benchmark::State& state) {
     return v;
   };
   for (const std::string& n : numerals) {
-    if (short_decimal_value(n) != by_from_chars(n)) {
+    if (text::short_decimal_value(n) != by_from_chars(n)) {
       state.SkipWithError("short_decimal_value differs from from_chars");
     }
   }
   for (auto _ : state) {
     for (const std::string& n : numerals) {
       if constexpr (fast) {
-        benchmark::DoNotOptimize(short_decimal_value(n));
+        benchmark::DoNotOptimize(text::short_decimal_value(n));
       } else {
         benchmark::DoNotOptimize(by_from_chars(n));
       }
@@ -488,8 +492,8 @@ void GainTypedWage(benchmark::State& state) {
 BENCHMARK(GainTypedWage<true>)->Name("gain/typed_wage/fast");
 BENCHMARK(GainTypedWage<false>)->Name("gain/typed_wage/plain");
 
-number_text fixed6_by_to_chars(double value) {
-  number_text t;
+text::number_text fixed6_by_to_chars(double value) {
+  text::number_text t;
   auto end = std::to_chars(t.chars.data(), t.chars.data() + t.chars.size(), value,
                            std::chars_format::fixed, 6)
                  .ptr;
@@ -500,16 +504,16 @@ number_text fixed6_by_to_chars(double value) {
 template <bool fast>
 void GainFixed6Integers(benchmark::State& state) {
   std::vector<double> wages;
-  for (const staff_info& r : varied_records(1000)) wages.push_back(r.wage);
+  for (const records::staff_info& r : varied_records(1000)) wages.push_back(r.wage);
   for (const double w : wages) {
-    if (fixed6_text(w).view() != fixed6_by_to_chars(w).view()) {
+    if (text::fixed6_text(w).view() != fixed6_by_to_chars(w).view()) {
       state.SkipWithError("fixed6_text differs from to_chars");
     }
   }
   for (auto _ : state) {
     for (const double w : wages) {
       if constexpr (fast) {
-        benchmark::DoNotOptimize(fixed6_text(w));
+        benchmark::DoNotOptimize(text::fixed6_text(w));
       } else {
         benchmark::DoNotOptimize(fixed6_by_to_chars(w));
       }
@@ -522,19 +526,19 @@ BENCHMARK(GainFixed6Integers<false>)->Name("gain/fixed6_integers/plain");
 
 // A full register named N0 .. N8999, every fifth name held twice (N0 in slots 0 and 1, N5 in
 // slots 5 and 6, ...), filed in its index as record entry files them.
-const staff_register& named_register() {
-  static const std::unique_ptr<staff_register> reg = [] {
-    auto r = std::make_unique<staff_register>();
-    for (std::int32_t i = 0; i < max_staffs; ++i) {
-      staff_info s = sample_record(100001 + i);
+const records::staff_register& named_register() {
+  static const std::unique_ptr<records::staff_register> reg = [] {
+    auto r = std::make_unique<records::staff_register>();
+    for (std::int32_t i = 0; i < records::max_staffs; ++i) {
+      records::staff_info s = sample_record(100001 + i);
       std::array<char, 16> name{'N'};
       const std::int32_t n = i % 5 == 1 ? i - 1 : i;
       const char* end = std::to_chars(name.data() + 1, name.data() + name.size(), n).ptr;
-      set_field(s.name, std::string_view(name.data(), end));
+      text::set_field(s.name, std::string_view(name.data(), end));
       r->staffs[static_cast<std::size_t>(r->count++)] = s;
-      index_entered(*r);
+      records::index_entered(*r);
     }
-    index_settle(*r);
+    records::index_settle(*r);
     return r;
   }();
   return *reg;
@@ -542,16 +546,17 @@ const staff_register& named_register() {
 
 // The slots of every record that a search finds, with the index or by comparing every held
 // record in slot order, as the search did before it had an index.
-std::vector<std::int32_t> found_slots(const staff_register& reg, const query& q, bool indexed) {
+std::vector<std::int32_t> found_slots(const records::staff_register& reg, const records::query& q,
+                                      bool indexed) {
   std::vector<std::int32_t> slots;
   if (indexed) {
-    for_each_match(reg, q, [&](std::int32_t i) {
+    records::for_each_match(reg, q, [&](std::int32_t i) {
       slots.push_back(i);
       return true;
     });
   } else {
     for (std::int32_t i = 0; i < reg.count; ++i) {
-      if (matches(q, reg.staffs[static_cast<std::size_t>(i)])) slots.push_back(i);
+      if (records::matches(q, reg.staffs[static_cast<std::size_t>(i)])) slots.push_back(i);
     }
   }
   return slots;
@@ -560,31 +565,31 @@ std::vector<std::int32_t> found_slots(const staff_register& reg, const query& q,
 // A search by name for each of 100 names spread over the register, hits and misses.
 template <bool fast>
 void GainSearchIndex(benchmark::State& state) {
-  const staff_register& reg = named_register();
-  std::vector<query> queries;
+  const records::staff_register& reg = named_register();
+  std::vector<records::query> queries;
   for (std::int32_t n = 0; n < 100; ++n) {
-    query q{search_mode::name, 0, {}, true, 0};
+    records::query q{io::search_mode::name, 0, {}, true, 0};
     std::array<char, 16> name{'N'};
     const std::int32_t suffix = n * 97 + (n % 7 == 0 ? 9000 : 0);  // from N9000 up: no record
     const char* end = std::to_chars(name.data() + 1, name.data() + name.size(), suffix).ptr;
     const std::string_view text(name.data(), static_cast<std::size_t>(end - name.data()));
-    set_field(q.text, text);
+    text::set_field(q.text, text);
     q.text_size = text.size();
     queries.push_back(q);
   }
-  for (const query& q : queries) {
+  for (const records::query& q : queries) {
     if (found_slots(reg, q, true) != found_slots(reg, q, false)) {
       state.SkipWithError("the index finds other records than the scan");
     }
   }
   for (auto _ : state) {
-    for (const query& q : queries) {
+    for (const records::query& q : queries) {
       int found = 0;
       if constexpr (fast) {
-        for_each_match(reg, q, [&](std::int32_t) { return ++found, true; });
+        records::for_each_match(reg, q, [&](std::int32_t) { return ++found, true; });
       } else {
         for (std::int32_t i = 0; i < reg.count; ++i) {
-          found += matches(q, reg.staffs[static_cast<std::size_t>(i)]);
+          found += records::matches(q, reg.staffs[static_cast<std::size_t>(i)]);
         }
       }
       benchmark::DoNotOptimize(found);
@@ -599,18 +604,19 @@ BENCHMARK(GainSearchIndex<false>)->Name("gain/search_index/plain");
 // end, written in place or each put through the console as it comes.
 template <bool fast>
 void GainLabelledIntInPlace(benchmark::State& state) {
-  const auto fast_pass = [](console& con) {
-    for (std::int32_t i = 0; i < 9000; i += 9) put_labelled_int(con, label_number, i);
+  const auto fast_pass = [](io::console& con) {
+    for (std::int32_t i = 0; i < 9000; i += 9)
+      records::put_labelled_int(con, records::label_number, i);
   };
-  const auto plain_pass = [](console& con) {
+  const auto plain_pass = [](io::console& con) {
     for (std::int32_t i = 0; i < 9000; i += 9) {
-      con.put(label_number);
+      con.put(records::label_number);
       con.put_int(i);
-      con.put(line_end);
+      con.put(records::line_end);
     }
   };
   same_or_stop(state, written_by(fast_pass), written_by(plain_pass));
-  console con(STDIN_FILENO, dev_null());
+  io::console con(STDIN_FILENO, dev_null());
   for (auto _ : state) {
     if constexpr (fast) {
       fast_pass(con);
@@ -629,15 +635,15 @@ BENCHMARK(GainLabelledIntInPlace<false>)->Name("gain/labelled_int_in_place/plain
 template <bool fast>
 void GainFirstNotBelow(benchmark::State& state) {
   std::vector<std::uint64_t> sorted;
-  for (std::uint64_t slot = 0; slot < max_staffs; ++slot)
+  for (std::uint64_t slot = 0; slot < records::max_staffs; ++slot)
     sorted.push_back((100001 + slot) << 32 | slot);
   std::vector<std::uint64_t> looked_for;
   std::mt19937 random(20240601);
   for (std::size_t i = 0; i < sorted.size(); ++i) {
-    looked_for.push_back((100001 + random() % (max_staffs + 900)) << 32);
+    looked_for.push_back((100001 + random() % (records::max_staffs + 900)) << 32);
   }
   for (const std::uint64_t v : looked_for) {
-    if (first_not_below(sorted, v) - sorted.data() !=
+    if (records::first_not_below(sorted, v) - sorted.data() !=
         std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin()) {
       state.SkipWithError("first_not_below differs from lower_bound");
     }
@@ -645,7 +651,7 @@ void GainFirstNotBelow(benchmark::State& state) {
   for (auto _ : state) {
     for (const std::uint64_t v : looked_for) {
       if constexpr (fast) {
-        benchmark::DoNotOptimize(first_not_below(sorted, v));
+        benchmark::DoNotOptimize(records::first_not_below(sorted, v));
       } else {
         benchmark::DoNotOptimize(std::lower_bound(sorted.begin(), sorted.end(), v));
       }
@@ -660,20 +666,20 @@ BENCHMARK(GainFirstNotBelow<false>)->Name("gain/first_not_below/plain");
 // order by their keys alone (the slots ascend already) or by sorting the whole entries.
 template <bool fast>
 void GainSortByKeys(benchmark::State& state) {
-  auto reg = std::make_unique<staff_register>();
-  for (const staff_info& r : varied_records(max_staffs)) {
+  auto reg = std::make_unique<records::staff_register>();
+  for (const records::staff_info& r : varied_records(records::max_staffs)) {
     reg->staffs[static_cast<std::size_t>(reg->count++)] = r;
-    index_entered(*reg);
+    records::index_entered(*reg);
   }
   std::vector<std::vector<std::uint64_t>> modes;
-  for (const key_index& ix : reg->index.modes) {
+  for (const records::key_index& ix : reg->index.modes) {
     modes.emplace_back(ix.entries.begin(), ix.entries.begin() + ix.size);
   }
-  std::vector<std::uint64_t> entries(max_staffs);
-  std::vector<std::uint64_t> sorted(max_staffs);
+  std::vector<std::uint64_t> entries(records::max_staffs);
+  std::vector<std::uint64_t> sorted(records::max_staffs);
   for (const std::vector<std::uint64_t>& keys : modes) {
     entries = keys;
-    sort_by_keys(entries, sorted);
+    records::sort_by_keys(entries, sorted);
     entries = keys;
     std::sort(entries.begin(), entries.end());
     if (sorted != entries) state.SkipWithError("sort_by_keys gives another order than std::sort");
@@ -682,7 +688,7 @@ void GainSortByKeys(benchmark::State& state) {
     for (const std::vector<std::uint64_t>& keys : modes) {
       std::copy(keys.begin(), keys.end(), entries.begin());
       if constexpr (fast) {
-        sort_by_keys(entries, sorted);
+        records::sort_by_keys(entries, sorted);
         benchmark::DoNotOptimize(sorted.data());
       } else {
         std::sort(entries.begin(), entries.end());
@@ -690,7 +696,7 @@ void GainSortByKeys(benchmark::State& state) {
       }
     }
   }
-  state.SetItemsProcessed(state.iterations() * 3 * max_staffs);
+  state.SetItemsProcessed(state.iterations() * 3 * records::max_staffs);
 }
 BENCHMARK(GainSortByKeys<true>)->Name("gain/sort_by_keys/fast");
 BENCHMARK(GainSortByKeys<false>)->Name("gain/sort_by_keys/plain");

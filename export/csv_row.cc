@@ -4,9 +4,13 @@
 #include <charconv>
 #include <cstring>
 
+namespace staff_export {
+
 namespace {
 
-char* put_int(char* p, std::int32_t value) { return std::to_chars(p, p + int_room, value).ptr; }
+char* put_int(char* p, std::int32_t value) {
+  return std::to_chars(p, p + text::int_room, value).ptr;
+}
 
 // The bytes that make a text need quotes, looked up: every byte of a text kept as GBK.
 constexpr std::string_view specials = ",\"\r\n";
@@ -70,11 +74,11 @@ char* csv_row::put_text(char* p, const std::array<char, N>& field) {
   if (guarded) *p++ = '\'';
   if (!gbk_) {
     const utf8_from_gbk::converted c = utf8_.convert(field.data(), p);
-    if (c.marked) return put_quoted(start, field_text(field), guarded);
+    if (c.marked) return put_quoted(start, text::field_text(field), guarded);
     bad_bytes_ += c.bad;
     return c.end;
   }
-  const std::string_view text = field_text(field);
+  const std::string_view text = text::field_text(field);
   if (needs_quotes(text)) return put_quoted(start, text, guarded);
   std::memcpy(p, field.data(), N);
   return p + text.size();
@@ -85,7 +89,7 @@ std::string_view csv_row::line(std::string_view gbk) {
   return {bytes_.data(), static_cast<std::size_t>(end - bytes_.data())};
 }
 
-std::string_view csv_row::of(const staff_info& r) {
+std::string_view csv_row::of(const records::staff_info& r) {
   char* p = bytes_.data();
   p = put_int(p, r.number);
   *p++ = ',';
@@ -97,7 +101,7 @@ std::string_view csv_row::of(const staff_info& r) {
   *p++ = ',';
   p = put_text(p, r.education);
   *p++ = ',';
-  p = put(p, fixed6_text(r.wage).view());
+  p = put(p, text::fixed6_text(r.wage).view());
   *p++ = ',';
   p = put_text(p, r.address);
   *p++ = ',';
@@ -105,3 +109,5 @@ std::string_view csv_row::of(const staff_info& r) {
   p = put(p, "\r\n");
   return {bytes_.data(), static_cast<std::size_t>(p - bytes_.data())};
 }
+
+}  // namespace staff_export

@@ -13,6 +13,8 @@
 #include "staff_info.h"
 #include "utf8_from_gbk.h"
 
+namespace staff_export {
+
 class csv_row {
  public:
   // Texts are converted to UTF-8, or copied as they are when gbk is set. With guard, a text
@@ -21,7 +23,7 @@ class csv_row {
   csv_row(bool gbk, bool guard);
 
   // The row's bytes, valid until the next call.
-  std::string_view of(const staff_info& r);
+  std::string_view of(const records::staff_info& r);
   // A whole line of GBK text, such as the header row, as the texts go out.
   static constexpr std::size_t max_line = 100;
   std::string_view line(std::string_view gbk);
@@ -37,11 +39,12 @@ class csv_row {
   // The longest row: every text at its full capacity and every byte of it tripled (a quote
   // doubled, or a bad byte as U+FFFD), guarded and in quotes; the numbers at their longest;
   // the seven commas, the line end, and the byte a conversion may change past its end.
-  static constexpr std::size_t text_bytes =
-      name_capacity + sex_capacity + education_capacity + address_capacity;
+  static constexpr std::size_t text_bytes = records::name_capacity + records::sex_capacity +
+                                            records::education_capacity + records::address_capacity;
   static constexpr std::size_t quotes = 8 + 4;  // around each of the four texts, and a guard
   static constexpr std::size_t longest = text_bytes * utf8_from_gbk::max_growth + quotes +
-                                         3 * int_room + sizeof(number_text::chars) + 7 + 2 + 1;
+                                         3 * text::int_room + sizeof(text::number_text::chars) + 7 +
+                                         2 + 1;
   static_assert(max_line * utf8_from_gbk::max_growth + 1 <= longest);
 
   bool gbk_;
@@ -50,3 +53,5 @@ class csv_row {
   std::array<char, longest> bytes_;
   std::uint64_t bad_bytes_ = 0;
 };
+
+}  // namespace staff_export

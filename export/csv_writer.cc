@@ -1,6 +1,8 @@
 #include "csv_writer.h"
 
-csv_writer::csv_writer(console& out, bool gbk, bool guard, std::string_view first)
+namespace staff_export {
+
+csv_writer::csv_writer(io::console& out, bool gbk, bool guard, std::string_view first)
     : out_(out), row_(gbk, guard), first_(first) {}
 
 void csv_writer::put_header(std::string_view csv_line) {
@@ -13,3 +15,5 @@ bool csv_writer::finish() {
   out_.flush();
   return true;
 }
+
+}  // namespace staff_export

@@ -7,6 +7,8 @@
 #include "signals.h"
 #include "whole_read.h"
 
+namespace staff_export {
+
 namespace {
 
 constexpr std::size_t buffer_size = std::size_t{1} << 16;
@@ -21,7 +23,7 @@ constexpr int ending_check_ms = 100;
 // ends as if interrupted, and the export stops there.
 std::ptrdiff_t read_unless_ending(int fd, std::span<char> into) {
   for (;;) {
-    if (signals::ending_caught() != 0) return platform::read_interrupted;
+    if (platform::signals::ending_caught() != 0) return platform::read_interrupted;
     if (platform::wait_for_input(fd, ending_check_ms)) return platform::read_some(fd, into);
   }
 }
@@ -40,7 +42,7 @@ bool line_reader::fill() {
   end_ = have;
   const std::span<char> into = std::span(buffer_).subspan(end_);
   const std::ptrdiff_t got =
-      in_turns_ ? read_whole(fd_, into, raced_) : read_unless_ending(fd_, into);
+      in_turns_ ? platform::read_whole(fd_, into, raced_) : read_unless_ending(fd_, into);
   if (got <= 0) {
     failed_ = got < 0;
     ended_ = true;
@@ -83,3 +85,5 @@ std::optional<line_reader::line> line_reader::next() {
     }
   }
 }
+
+}  // namespace staff_export

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace staff_export {
+
 class line_reader {
  public:
   // Longer than any line the writer of record lines can give (its values at their longest):
@@ -48,3 +50,5 @@ class line_reader {
   bool failed_ = false;
   bool raced_ = false;
 };
+
+}  // namespace staff_export

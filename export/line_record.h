@@ -6,6 +6,8 @@
 #include "line_reader.h"
 #include "staff_info.h"
 
+namespace staff_export {
+
 enum class line_reading {
   columns,      // a record line as staff_v3 writes one, read column by column
   no_line_end,  // the same, but the file ends where its line end should be
@@ -18,7 +20,9 @@ enum class line_reading {
 
 struct line_record {
   line_reading how;
-  std::optional<staff_info> record;  // there for columns, no_line_end and spaces
+  std::optional<records::staff_info> record;  // there for columns, no_line_end and spaces
 };
 
 line_record read_line_record(const line_reader::line& line);
+
+}  // namespace staff_export

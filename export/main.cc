@@ -25,6 +25,8 @@
 #include "table_writer.h"
 #include "xlsx_writer.h"
 
+namespace staff_export {
+
 namespace {
 
 constexpr int status_done = 0;
@@ -55,7 +57,7 @@ bool names_workbook(std::string_view name) {
 }
 
 // The messages speak the terminal's encoding at a terminal, the locale's elsewhere.
-void complain(message m, std::initializer_list<messages::value> values = {}) {
+void complain(messages::message m, std::initializer_list<messages::value> values = {}) {
   // Standard error is the last place to tell anything: when it fails, there is none other.
   [[maybe_unused]] const bool said =
       platform::write_all(2, messages::text(m, platform::text_encoding(2), values));
@@ -66,13 +68,13 @@ void complain(message m, std::initializer_list<messages::value> values = {}) {
 // file is removed on the way out, and main then ends the program as the signal would have.
 class endings_noted {
  public:
-  endings_noted() { signals::defer_ending(true); }
+  endings_noted() { platform::signals::defer_ending(true); }
   endings_noted(const endings_noted&) = delete;
   endings_noted& operator=(const endings_noted&) = delete;
-  ~endings_noted() { signals::defer_ending(false); }
+  ~endings_noted() { platform::signals::defer_ending(false); }
 };
 
-bool interrupted() { return signals::ending_caught() != 0; }
+bool interrupted() { return platform::signals::ending_caught() != 0; }
 
 // The name of the file read, for the messages: as typed, or standard input's in the user's
 // language.
@@ -83,8 +85,8 @@ std::string name_of(const std::string& file) {
 
 // The help is text for people, in the encoding of standard output as a message's is: the
 // plain console passes its bytes as they are.
-void put_help(console& out) {
-  for (const message part : {usage_synopsis, usage_options, usage_lines, usage_status}) {
+void put_help(io::console& out) {
+  for (const messages::message part : {usage_synopsis, usage_options, usage_lines, usage_status}) {
     out.put(messages::text(part, platform::text_encoding(1)));
   }
 }
@@ -92,7 +94,7 @@ void put_help(console& out) {
 // Options may come before or after FILE; "--" ends them, for a file whose name starts with a
 // dash. A lone "-" is standard input, after "--" too (a file of that name is "./-"). Returns the
 // status to end with at once: after --help or --version, or for a command line that cannot be run.
-std::optional<int> parse(const std::vector<std::string>& args, command_line& cl, console& out) {
+std::optional<int> parse(const std::vector<std::string>& args, command_line& cl, io::console& out) {
   bool options = true, have_file = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -156,7 +158,7 @@ std::optional<int> parse(const std::vector<std::string>& args, command_line& cl,
 // The one line of standard error for a line that did not go out as it was written; false
 // for one that did.
 bool report_line(std::string_view name, std::uint64_t number, line_reading how) {
-  message what{};
+  messages::message what{};
   switch (how) {
     case line_reading::columns: return false;
     case line_reading::no_line_end: what = msg_no_line_end; break;
@@ -166,7 +168,8 @@ bool report_line(std::string_view name, std::uint64_t number, line_reading how) 
     case line_reading::cut_short: what = msg_cut_short; break;
     case line_reading::too_long: what = msg_too_long; break;
   }
-  complain(what, {{"file", name}, {"line", int_text(static_cast<std::int64_t>(number)).view()}});
+  complain(what,
+           {{"file", name}, {"line", text::int_text(static_cast<std::int64_t>(number)).view()}});
   return true;
 }
 
@@ -191,8 +194,8 @@ rows_put put_rows(int fd, bool in_turns, std::string_view name, table_writer& ou
     bool named = report_line(name, ++number, got.how);
     if (bad > 0) {
       complain(msg_bad_bytes, {{"file", name},
-                               {"line", int_text(static_cast<std::int64_t>(number)).view()},
-                               {"count", int_text(static_cast<std::int64_t>(bad)).view()}});
+                               {"line", text::int_text(static_cast<std::int64_t>(number)).view()},
+                               {"count", text::int_text(static_cast<std::int64_t>(bad)).view()}});
       named = true;
     }
     if (named) {
@@ -204,7 +207,7 @@ rows_put put_rows(int fd, bool in_turns, std::string_view name, table_writer& ou
 }
 
 // A limit named in a message is held to its constant.
-static_assert(says_number(msg_rows_left_out.english, xlsx_writer::max_rows - 1));
+static_assert(text::says_number(msg_rows_left_out.english, xlsx_writer::max_rows - 1));
 
 // 职工.xlsx → 职工（上次导出）.xlsx: the mark goes before the extension of the file's own name,
 // or at the end of a name that has none. A dot is never part of a GBK character.
@@ -326,7 +329,7 @@ void report_output(output_end end, const command_line& cl,
 // With -o the table is written in a temporary file beside the file named, and put in its
 // place once it is whole: until then the file is as it was, and it stays so when anything
 // fails or an ending signal comes. Without -o it goes to standard output, CSV as it comes.
-int export_file(const command_line& cl, console& out) {
+int export_file(const command_line& cl, io::console& out) {
   const bool from_stdin = cl.file == stdin_file;
   const std::string name = name_of(cl.file);
   const std::optional<platform::file> data =
@@ -351,13 +354,13 @@ int export_file(const command_line& cl, console& out) {
   std::optional<platform::new_file> temporary =
       to_temporary ? make_temporary(cl) : std::optional<platform::new_file>();
   if (to_temporary && !temporary) return status_failed;
-  std::unique_ptr<console> file_out;
+  std::unique_ptr<io::console> file_out;
   std::unique_ptr<table_writer> writer;
   if (cl.xlsx) {
     writer = std::make_unique<xlsx_writer>(temporary->library_name(), temporary->library_folder(),
                                            sheet_name);
   } else {
-    if (temporary) file_out = std::make_unique<console>(temporary->fd(), temporary->fd());
+    if (temporary) file_out = std::make_unique<io::console>(temporary->fd(), temporary->fd());
     writer = std::make_unique<csv_writer>(file_out ? *file_out : out, cl.gbk, cl.guard,
                                           cl.bom ? utf8_bom : std::string_view());
   }
@@ -369,7 +372,7 @@ int export_file(const command_line& cl, console& out) {
     put = put_rows(in_fd, /*in_turns=*/!from_stdin, name, *writer);
     // An ending signal stops the export here, before the workbook is put together.
     written = !interrupted() && writer->finish();
-  } catch (const output_failed&) {
+  } catch (const io::output_failed&) {
     if (!file_out) throw;  // standard output: the program ends with that
   }
   file_out.reset();
@@ -391,8 +394,9 @@ int export_file(const command_line& cl, console& out) {
     status = status_failed;
   }
   if (writer->rows_left_out() > 0) {
-    complain(msg_rows_left_out,
-             {{"count", int_text(static_cast<std::int64_t>(writer->rows_left_out())).view()}});
+    complain(
+        msg_rows_left_out,
+        {{"count", text::int_text(static_cast<std::int64_t>(writer->rows_left_out())).view()}});
     status = status_failed;
   }
   report_output(end, cl, backup);
@@ -402,23 +406,26 @@ int export_file(const command_line& cl, console& out) {
 
 }  // namespace
 
+}  // namespace staff_export
+
 // A plain console, never a terminal session: the CSV goes out as the bytes it is, to a
 // terminal too, and standard input (for FILE -) is read as the terminal hands it over.
 int main(int argc, char** argv) {
   platform::start_up();
   messages::start();
-  console out(/*in_fd=*/0, /*out_fd=*/1);
+  io::console out(/*in_fd=*/0, /*out_fd=*/1);
   try {
-    command_line cl;
-    if (const std::optional<int> status = parse(platform::arguments(argc, argv), cl, out)) {
+    staff_export::command_line cl;
+    if (const std::optional<int> status =
+            staff_export::parse(platform::arguments(argc, argv), cl, out)) {
       out.flush();
       return *status;
     }
-    const int status = export_file(cl, out);
-    signals::end_by_deferred_signal();  // its temporary files are gone by now
+    const int status = staff_export::export_file(cl, out);
+    platform::signals::end_by_deferred_signal();  // its temporary files are gone by now
     return status;
-  } catch (const output_failed&) {
-    complain(msg_cannot_write);
-    return status_failed;
+  } catch (const io::output_failed&) {
+    staff_export::complain(staff_export::msg_cannot_write);
+    return staff_export::status_failed;
   }
 }

@@ -8,12 +8,14 @@
 
 #include "staff_info.h"
 
+namespace staff_export {
+
 class table_writer {
  public:
   virtual ~table_writer() = default;
   // The header row as a CSV line of GBK names: separated by commas, ended by CR LF.
   virtual void put_header(std::string_view csv_line) = 0;
-  virtual void put(const staff_info& r) = 0;
+  virtual void put(const records::staff_info& r) = 0;
   // Before a message on standard error: the rows put so far are out, where they go out
   // as they come.
   virtual void flush() = 0;
@@ -24,3 +26,5 @@ class table_writer {
   // Records that found no row: more than the table can hold.
   virtual std::uint64_t rows_left_out() const { return 0; }
 };
+
+}  // namespace staff_export

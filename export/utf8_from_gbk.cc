@@ -4,6 +4,8 @@
 
 #include "platform.h"
 
+namespace staff_export {
+
 namespace {
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -52,3 +54,5 @@ void utf8_from_gbk::learn(step& s, const unsigned char* p) {
     s[3] = static_cast<char>(s[3] | two_bit);
   }
 }
+
+}  // namespace staff_export

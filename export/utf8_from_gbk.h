@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace staff_export {
+
 class utf8_from_gbk {
  public:
   // The most bytes one byte of GBK text becomes: three for U+FFFD, and a two-byte character
@@ -89,3 +91,5 @@ class utf8_from_gbk {
   mutable std::string answer_;  // the platform's answer, kept for its capacity
   std::string text_;            // a text given by its length, with a zero byte
 };
+
+}  // namespace staff_export

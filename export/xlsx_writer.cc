@@ -9,6 +9,8 @@
 #include "number_text.h"
 #include "platform.h"
 
+namespace staff_export {
+
 namespace {
 
 // Column widths count characters of the default font, where a digit or a Latin letter takes
@@ -120,23 +122,24 @@ void xlsx_writer::put_number(std::size_t column, double value, std::size_t width
 
 // The wage is the value of its six-decimal text, which the listing and the CSV show: the cell
 // holds what they show, not digits past them.
-void xlsx_writer::put(const staff_info& r) {
+void xlsx_writer::put(const records::staff_info& r) {
   if (failed_) return;
   if (row_ >= max_rows) {
     ++left_out_;
     return;
   }
-  const number_text number = int_text(r.number), age = int_text(r.age), phone = int_text(r.phone);
-  const number_text wage = fixed6_text(r.wage);
+  const text::number_text number = text::int_text(r.number), age = text::int_text(r.age),
+                          phone = text::int_text(r.phone);
+  const text::number_text wage = text::fixed6_text(r.wage);
   double shown = 0;
   std::from_chars(wage.chars.data(), wage.chars.data() + wage.size, shown);
   put_number(0, r.number, number.size, nullptr);
-  put_text(1, field_text(r.name));
-  put_text(2, field_text(r.sex));
+  put_text(1, text::field_text(r.name));
+  put_text(2, text::field_text(r.sex));
   put_number(3, r.age, age.size, nullptr);
-  put_text(4, field_text(r.education));
+  put_text(4, text::field_text(r.education));
   put_number(5, shown, wage.size, wage_);
-  put_text(6, field_text(r.address));
+  put_text(6, text::field_text(r.address));
   put_number(7, r.phone, phone.size, nullptr);
   ++row_;
 }
@@ -173,3 +176,5 @@ bool xlsx_writer::finish() {
   const platform::standard_error_muted quiet;
   return workbook_close(book) == LXW_NO_ERROR;
 }
+
+}  // namespace staff_export

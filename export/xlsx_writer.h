@@ -13,9 +13,12 @@
 #include "table_writer.h"
 #include "utf8_from_gbk.h"
 
+// The library's own types, declared as it declares them (in the global namespace).
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
+
+namespace staff_export {
 
 class xlsx_writer final : public table_writer {
  public:
@@ -28,7 +31,7 @@ class xlsx_writer final : public table_writer {
   ~xlsx_writer() override;
 
   void put_header(std::string_view csv_line) override;
-  void put(const staff_info& r) override;
+  void put(const records::staff_info& r) override;
   void flush() override {}  // nothing goes out before the end
   bool finish() override;
   std::uint64_t bad_bytes() const override { return bad_bytes_; }
@@ -61,3 +64,5 @@ class xlsx_writer final : public table_writer {
   utf8_from_gbk utf8_;
   std::array<char, max_text * utf8_from_gbk::max_growth + 1> text_{};
 };
+
+}  // namespace staff_export

@@ -46,23 +46,24 @@ class model {
   static bool digit(int c) { return c >= '0' && c <= '9'; }
 
   // nullopt: end of input.
-  std::optional<read_status> read_int(std::int32_t& value) {
+  std::optional<io::read_status> read_int(std::int32_t& value) {
     while (space(peek())) ++pos_;
     if (at_end()) return std::nullopt;
     const std::size_t start = pos_;
     if (peek() == '+' || peek() == '-') ++pos_;
-    if (!digit(peek())) return at_end() ? std::nullopt : std::optional(read_status::not_a_number);
+    if (!digit(peek()))
+      return at_end() ? std::nullopt : std::optional(io::read_status::not_a_number);
     while (digit(peek())) ++pos_;
     const std::string numeral(in_.substr(start, pos_ - start));
     errno = 0;
     const long long v = std::strtoll(numeral.c_str(), nullptr, 10);
-    if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return read_status::out_of_range;
+    if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return io::read_status::out_of_range;
     value = static_cast<std::int32_t>(v);
-    return read_status::ok;
+    return io::read_status::ok;
   }
 
   // The numeral as the grammar takes it; nullopt: end of input.
-  std::optional<read_status> read_wage(std::string& numeral) {
+  std::optional<io::read_status> read_wage(std::string& numeral) {
     while (space(peek())) ++pos_;
     if (at_end()) return std::nullopt;
     const std::size_t start = pos_;
@@ -73,41 +74,43 @@ class model {
       ++pos_;
       for (; digit(peek()); ++digits) ++pos_;
     }
-    if (digits == 0) return at_end() ? std::nullopt : std::optional(read_status::not_a_number);
+    if (digits == 0) return at_end() ? std::nullopt : std::optional(io::read_status::not_a_number);
     if (peek() == 'e' || peek() == 'E') {
       ++pos_;
       if (peek() == '+' || peek() == '-') ++pos_;
-      if (!digit(peek())) return at_end() ? std::nullopt : std::optional(read_status::not_a_number);
+      if (!digit(peek()))
+        return at_end() ? std::nullopt : std::optional(io::read_status::not_a_number);
       while (digit(peek())) ++pos_;
     }
     numeral = in_.substr(start, pos_ - start);
     if (numeral[0] == '+') numeral.erase(0, 1);
-    return numeral.size() > 200 ? read_status::too_long : read_status::ok;
+    return numeral.size() > 200 ? io::read_status::too_long : io::read_status::ok;
   }
 
   // Typed at a terminal: the rest of the line (to its LF, which stays) as one number, its
   // full-width forms and the spaces around it taken as the console takes them.
-  std::optional<read_status> read_typed_int(std::int32_t& value) {
+  std::optional<io::read_status> read_typed_int(std::int32_t& value) {
     bool whole = true;
     const std::optional<std::string> t = typed_numeral(whole);
     if (!t) return std::nullopt;
     model n(*t);
     const auto got = n.read_int(value);
-    if (!got) return read_status::not_a_number;  // an empty numeral
+    if (!got) return io::read_status::not_a_number;  // an empty numeral
     return alone(*got, n, whole);
   }
-  std::optional<read_status> read_typed_wage(std::string& numeral) {
+  std::optional<io::read_status> read_typed_wage(std::string& numeral) {
     bool whole = true;
     const std::optional<std::string> t = typed_numeral(whole);
     if (!t) return std::nullopt;
     model n(*t);
     auto got = n.read_wage(numeral);
-    if (!got) return read_status::not_a_number;
-    if (*got == read_status::ok && beyond_a_double(numeral)) got = read_status::out_of_range;
+    if (!got) return io::read_status::not_a_number;
+    if (*got == io::read_status::ok && beyond_a_double(numeral))
+      got = io::read_status::out_of_range;
     return alone(*got, n, whole);
   }
 
-  std::optional<read_status> read_line(std::size_t capacity, std::string& kept) {
+  std::optional<io::read_status> read_line(std::size_t capacity, std::string& kept) {
     if (at_end()) return std::nullopt;
     const std::size_t eol = in_.find('\n', pos_);
     std::string_view line =
@@ -115,8 +118,8 @@ class model {
     pos_ = eol == std::string_view::npos ? in_.size() : eol + 1;
     if (eol != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);  // CR LF
     kept = line.substr(0, capacity - 1);
-    if (line.find('\0') != std::string_view::npos) return read_status::has_nul;
-    return line.size() > capacity - 1 ? read_status::too_long : read_status::ok;
+    if (line.find('\0') != std::string_view::npos) return io::read_status::has_nul;
+    return line.size() > capacity - 1 ? io::read_status::too_long : io::read_status::ok;
   }
 
   bool next(char& c) {
@@ -139,8 +142,8 @@ class model {
   }
 
  private:
-  static read_status alone(read_status got, const model& n, bool whole) {
-    return got == read_status::ok && (!n.at_end() || !whole) ? read_status::not_alone : got;
+  static io::read_status alone(io::read_status got, const model& n, bool whole) {
+    return got == io::read_status::ok && (!n.at_end() || !whole) ? io::read_status::not_alone : got;
   }
 
   // The line's characters (a GBK lead byte and its trail byte are one) as a numeral: ０ to ９,
@@ -212,7 +215,7 @@ std::string printed(const char* format, auto value) {
 
 // One scripted step. A read that the model says meets the end of input must throw
 // end_of_input, and no other may; expect_end tells the caller which it was.
-void step(FuzzedDataProvider& script, console& con, model& m, std::string& expected_out,
+void step(FuzzedDataProvider& script, io::console& con, model& m, std::string& expected_out,
           bool& expect_end) {
   constexpr std::size_t capacities[] = {1, 2, 4, 16, 30, 32, 64};
   expect_end = false;
@@ -221,10 +224,10 @@ void step(FuzzedDataProvider& script, console& con, model& m, std::string& expec
       std::int32_t got = 12345, model_value = 12345;
       const auto want = con.reads_typed() ? m.read_typed_int(model_value) : m.read_int(model_value);
       expect_end = !want;
-      const read_status status = con.read_int(got);
+      const io::read_status status = con.read_int(got);
       check(want == status, "read_int status");
-      check(status != read_status::ok || got == model_value, "read_int value");
-      check(status == read_status::ok || got == 12345, "read_int changed the value on failure");
+      check(status != io::read_status::ok || got == model_value, "read_int value");
+      check(status == io::read_status::ok || got == 12345, "read_int changed the value on failure");
       return;
     }
     case 1: {
@@ -232,18 +235,18 @@ void step(FuzzedDataProvider& script, console& con, model& m, std::string& expec
       double got = 0.25;
       auto want = con.reads_typed() ? m.read_typed_wage(numeral) : m.read_wage(numeral);
       expect_end = !want;
-      const read_status status = con.read_wage(got);
+      const io::read_status status = con.read_wage(got);
       double libc = 0;
-      if (want == read_status::ok) {
+      if (want == io::read_status::ok) {
         // Beyond a double either way, the C library says so; anything else is the value.
         libc = std::strtod(numeral.c_str(), nullptr);
-        if (beyond_a_double(numeral)) want = read_status::out_of_range;
+        if (beyond_a_double(numeral)) want = io::read_status::out_of_range;
       }
       check(want == status, "read_wage status");
-      check(status != read_status::ok ||
+      check(status != io::read_status::ok ||
                 std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(libc),
             "read_wage value differs from strtod");
-      check(status == read_status::ok || got == 0.25, "read_wage changed the value on failure");
+      check(status == io::read_status::ok || got == 0.25, "read_wage changed the value on failure");
       return;
     }
     case 2:
@@ -256,7 +259,7 @@ void step(FuzzedDataProvider& script, console& con, model& m, std::string& expec
       const auto want = m.read_line(capacity, kept);
       expect_end = !want;
       std::size_t stored = capacity + 1;
-      const read_status status = con.read_line(std::span(field.data(), capacity), &stored);
+      const io::read_status status = con.read_line(std::span(field.data(), capacity), &stored);
       check(want == status, "read_line status");
       check(stored == kept.size(), "read_line told another size than it kept");
       check(std::memcmp(field.data(), kept.data(), kept.size()) == 0 && field[kept.size()] == 0,
@@ -325,7 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string expected_out;
   bool output_lost = false;
   {
-    console con(in_fd, out_fd);
+    io::console con(in_fd, out_fd);
     if (typed) con.read_as_typed();
     bool expect_end = false;
     try {
@@ -333,15 +336,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         step(ops, con, m, expected_out, expect_end);
         check(!expect_end, "a read at end of input did not say so");
       }
-    } catch (const end_of_input&) {
+    } catch (const io::end_of_input&) {
       check(expect_end, "end of input reported with input left");
-    } catch (const output_failed&) {
+    } catch (const io::output_failed&) {
       output_lost = true;
     }
     if (!output_lost) {
       try {
         con.flush();  // as each program does on its way out
-      } catch (const output_failed&) {
+      } catch (const io::output_failed&) {
         output_lost = true;
       }
     }

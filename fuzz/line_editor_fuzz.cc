@@ -191,13 +191,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool locale_set = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
   check(locale_set, "no C.UTF-8 locale");
   FuzzedDataProvider in(data, size);
-  editing_keys keys;
+  io::editing_keys keys;
   if (in.ConsumeBool()) keys = {'#', '@', '\0', '\x1a'};  // unusual settings, one switched off
   // At a UTF-8 terminal the row is drawn in columns that are not bytes: only what it holds
   // is checked there, not where it stands.
   const bool utf8 = in.ConsumeBool();
-  line_editor editor(keys, utf8 ? terminal_text{platform::utf8_char_to_gbk, utf8_columns}
-                                : terminal_text{nullptr, gbk_columns});
+  io::line_editor editor(keys, utf8 ? io::terminal_text{platform::utf8_char_to_gbk, utf8_columns}
+                                    : io::terminal_text{nullptr, gbk_columns});
   row r;
   std::string screen;
   std::string prompt = prompt_text(in);
@@ -233,20 +233,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < batch; ++i) pending += utf8 ? utf8_key(in) : key(in);
     while (!pending.empty()) {
       std::size_t used = 0;
-      const edit_state state = editor.feed(pending, used);
+      const io::edit_state state = editor.feed(pending, used);
       check(used > 0 && used <= pending.size(), "keys not taken");
       pending.erase(0, used);
       check(boundary(editor.line(), editor.cursor()) && editor.cursor() <= editor.line().size(),
             "the cursor is not on a character boundary");
-      check(editor.line().size() <= line_editor::max_line, "the line outgrew its limit");
+      check(editor.line().size() <= io::line_editor::max_line, "the line outgrew its limit");
       screen.clear();
       editor.draw(screen);
       r.apply(screen);
-      if (state == edit_state::input_ended) {
+      if (state == io::edit_state::input_ended) {
         check(editor.line().empty(), "end of input with a line under way");
         return 0;
       }
-      if (state == edit_state::line_done) {
+      if (state == io::edit_state::line_done) {
         check(whole_characters(editor.line()), "a finished line splits a character");
         if (utf8) check(all_gbk(editor.line()), "a line holds what is not GBK");
         check(r.has_ended, "a finished line left its row open");

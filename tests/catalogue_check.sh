@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$src"
 xgettext --language=C++ --from-code=UTF-8 --keyword=translatable --add-location=file \
-  --package-name=staff-register -o "$work/staff-register.pot" export/*.h export/*.cc common/*.h
+  --package-name=staff-register -o "$work/staff-register.pot" export/*.h export/*.cc common/*/*.h
 status=0
 for po in po/*.po; do
   msgfmt --check -o /dev/null "$po" || { echo "$po: msgfmt finds it wrong"; status=1; }

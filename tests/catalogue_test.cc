@@ -23,13 +23,13 @@ TEST(CatalogueFile, FindsEachTranslationAndNothingElse) {
   if (std::string(STAFF_TEST_CATALOGUES).empty()) GTEST_SKIP() << "built without catalogues";
   const std::string mo = built_catalogue();
   ASSERT_FALSE(mo.empty());
-  EXPECT_EQ(catalogue::find(mo, "(standard input)"), "标准输入");
-  EXPECT_EQ(catalogue::find(mo, "staff_export: cannot write standard output\n"),
+  EXPECT_EQ(messages::catalogue::find(mo, "(standard input)"), "标准输入");
+  EXPECT_EQ(messages::catalogue::find(mo, "staff_export: cannot write standard output\n"),
             "staff_export：无法写入标准输出\n");
-  EXPECT_EQ(catalogue::find(mo, "staff_export: cannot write standard output"), "");
-  EXPECT_EQ(catalogue::find(mo, "not in the catalogue"), "");
+  EXPECT_EQ(messages::catalogue::find(mo, "staff_export: cannot write standard output"), "");
+  EXPECT_EQ(messages::catalogue::find(mo, "not in the catalogue"), "");
   // The head of every catalogue is the translation of the empty text: no message has it.
-  EXPECT_NE(catalogue::find(mo, ""), "");
+  EXPECT_NE(messages::catalogue::find(mo, ""), "");
 }
 
 // A catalogue cut anywhere, or bytes that are none, give no translation and read nothing
@@ -41,18 +41,18 @@ TEST(CatalogueFile, CutOrForeignBytesGiveNothing) {
   for (std::size_t size = 0; size < mo.size(); size += 7) {
     SCOPED_TRACE(size);
     const std::string cut = mo.substr(0, size);  // a copy: the sanitizer sees its end
-    const std::string_view found = catalogue::find(cut, "(standard input)");
+    const std::string_view found = messages::catalogue::find(cut, "(standard input)");
     EXPECT_TRUE(found.empty() || found == "标准输入");
   }
-  EXPECT_EQ(catalogue::find("not a catalogue at all, just text", "(standard input)"), "");
+  EXPECT_EQ(messages::catalogue::find("not a catalogue at all, just text", "(standard input)"), "");
   std::string wild = mo;
   for (std::size_t at = 12; at < 20; ++at) wild[at] = '\xFF';  // tables far past the end
-  EXPECT_EQ(catalogue::find(wild, "(standard input)"), "");
+  EXPECT_EQ(messages::catalogue::find(wild, "(standard input)"), "");
 }
 
 struct choice_case {
   std::string name;
-  catalogue::locale_variables v;
+  messages::catalogue::locale_variables v;
   std::string_view system;
   bool takes;
 };
@@ -63,7 +63,7 @@ class CatalogueChoice : public testing::TestWithParam<choice_case> {};
 
 TEST_P(CatalogueChoice, AsGettextChooses) {
   const choice_case& c = GetParam();
-  EXPECT_EQ(catalogue::takes("zh_CN", c.v, c.system), c.takes);
+  EXPECT_EQ(messages::catalogue::takes("zh_CN", c.v, c.system), c.takes);
 }
 
 const choice_case choice_cases[] = {

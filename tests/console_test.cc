@@ -33,14 +33,14 @@ class fixture {
     close(in_);
     close(out_);
   }
-  console& con() { return con_; }
+  io::console& con() { return con_; }
 
   // Everything not read yet.
   std::string pending() {
     std::string rest;
     try {
       for (;;) rest += con_.read_char();
-    } catch (const end_of_input&) {
+    } catch (const io::end_of_input&) {
     }
     return rest;
   }
@@ -53,13 +53,13 @@ class fixture {
 
  private:
   int in_, out_;
-  console con_;
+  io::console con_;
 };
 
 struct int_case {
   const char* name;
   std::string input;
-  read_status status;
+  io::read_status status;
   std::int32_t value;  // when ok
   std::string pending;
 };
@@ -67,21 +67,21 @@ struct int_case {
 void PrintTo(const int_case& c, std::ostream* os) { *os << c.name; }
 
 const int_case int_cases[] = {
-    {"Plain", "42\n", read_status::ok, 42, "\n"},
-    {"SkipsWhiteSpaceAndLineEnds", " \n\t\r\n-17 x", read_status::ok, -17, " x"},
-    {"PlusSign", "+7\n", read_status::ok, 7, "\n"},
-    {"LeadingZeros", "007", read_status::ok, 7, ""},
-    {"TextAfterNumberStaysPending", "1001 张三\n", read_status::ok, 1001, " 张三\n"},
-    {"Largest", "2147483647\n", read_status::ok, 2147483647, "\n"},
-    {"Smallest", "-2147483648\n", read_status::ok, INT32_MIN, "\n"},
-    {"OneAboveLargest", "2147483648\n", read_status::out_of_range, 0, "\n"},
-    {"OneBelowSmallest", "-2147483649 z\n", read_status::out_of_range, 0, " z\n"},
-    {"TwoHundredDigits", std::string(200, '9') + "\n", read_status::out_of_range, 0, "\n"},
-    {"ManyLeadingZeros", std::string(200, '0') + "12\n", read_status::ok, 12, "\n"},
-    {"SignAlone", "-\n", read_status::not_a_number, 0, "\n"},
-    {"SignThenSpace", "+ 5\n", read_status::not_a_number, 0, " 5\n"},
-    {"Letters", "abc\n", read_status::not_a_number, 0, "abc\n"},
-    {"PointIsNotInteger", ".5\n", read_status::not_a_number, 0, ".5\n"},
+    {"Plain", "42\n", io::read_status::ok, 42, "\n"},
+    {"SkipsWhiteSpaceAndLineEnds", " \n\t\r\n-17 x", io::read_status::ok, -17, " x"},
+    {"PlusSign", "+7\n", io::read_status::ok, 7, "\n"},
+    {"LeadingZeros", "007", io::read_status::ok, 7, ""},
+    {"TextAfterNumberStaysPending", "1001 张三\n", io::read_status::ok, 1001, " 张三\n"},
+    {"Largest", "2147483647\n", io::read_status::ok, 2147483647, "\n"},
+    {"Smallest", "-2147483648\n", io::read_status::ok, INT32_MIN, "\n"},
+    {"OneAboveLargest", "2147483648\n", io::read_status::out_of_range, 0, "\n"},
+    {"OneBelowSmallest", "-2147483649 z\n", io::read_status::out_of_range, 0, " z\n"},
+    {"TwoHundredDigits", std::string(200, '9') + "\n", io::read_status::out_of_range, 0, "\n"},
+    {"ManyLeadingZeros", std::string(200, '0') + "12\n", io::read_status::ok, 12, "\n"},
+    {"SignAlone", "-\n", io::read_status::not_a_number, 0, "\n"},
+    {"SignThenSpace", "+ 5\n", io::read_status::not_a_number, 0, " 5\n"},
+    {"Letters", "abc\n", io::read_status::not_a_number, 0, "abc\n"},
+    {"PointIsNotInteger", ".5\n", io::read_status::not_a_number, 0, ".5\n"},
 };
 
 class ReadInt : public testing::TestWithParam<int_case> {};
@@ -91,7 +91,7 @@ TEST_P(ReadInt, ValueAndPending) {
   fixture f(c.input);
   std::int32_t value = -1;
   EXPECT_EQ(f.con().read_int(value), c.status);
-  if (c.status == read_status::ok) {
+  if (c.status == io::read_status::ok) {
     EXPECT_EQ(value, c.value);
   }
   EXPECT_EQ(f.pending(), c.pending);
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Console, ReadInt, testing::ValuesIn(int_cases),
 struct wage_case {
   const char* name;
   std::string input;
-  read_status status;
+  io::read_status status;
   double value;
   std::string pending;
 };
@@ -111,28 +111,28 @@ struct wage_case {
 void PrintTo(const wage_case& c, std::ostream* os) { *os << c.name; }
 
 const wage_case wage_cases[] = {
-    {"Whole", "3000\n", read_status::ok, 3000, "\n"},
-    {"Fraction", "1234.5678901x", read_status::ok, 1234.5678901, "x"},
-    {"Negative", "-0.5\n", read_status::ok, -0.5, "\n"},
-    {"PlusSign", "+2.5\n", read_status::ok, 2.5, "\n"},
-    {"NoIntegerPart", ".5\n", read_status::ok, 0.5, "\n"},
-    {"NoFraction", "5.\n", read_status::ok, 5, "\n"},
-    {"NegativeZero", "-0.0\n", read_status::ok, -0.0, "\n"},
-    {"FifteenDigits", "123456789.012345\n", read_status::ok, 123456789.012345, "\n"},
-    {"FifteenDecimals", "0.00000000000001\n", read_status::ok, 1e-14, "\n"},
-    {"SixteenDigits", "1234567890.123456\n", read_status::ok, 1234567890.123456, "\n"},
-    {"SixteenWithLeadingZeros", "0000000000000012.5\n", read_status::ok, 12.5, "\n"},
-    {"Exponent", "1e3\n", read_status::ok, 1000, "\n"},
-    {"SignedExponent", "25E-1 \n", read_status::ok, 2.5, " \n"},
-    {"ExponentWithoutDigits", "1ex\n", read_status::not_a_number, 0, "x\n"},
-    {"PointAlone", ".x\n", read_status::not_a_number, 0, "x\n"},
-    {"SignAlone", "-\n", read_status::not_a_number, 0, "\n"},
-    {"Letters", "abc\n", read_status::not_a_number, 0, "abc\n"},
-    {"InfinityIsNoWage", "inf\n", read_status::not_a_number, 0, "inf\n"},
-    {"NanIsNoWage", "nan\n", read_status::not_a_number, 0, "nan\n"},
-    {"TooLarge", "1e999\n", read_status::out_of_range, 0, "\n"},
-    {"TooSmall", "1e-999\n", read_status::out_of_range, 0, "\n"},
-    {"OverlongNumeral", std::string(300, '1') + "\n", read_status::too_long, 0, "\n"},
+    {"Whole", "3000\n", io::read_status::ok, 3000, "\n"},
+    {"Fraction", "1234.5678901x", io::read_status::ok, 1234.5678901, "x"},
+    {"Negative", "-0.5\n", io::read_status::ok, -0.5, "\n"},
+    {"PlusSign", "+2.5\n", io::read_status::ok, 2.5, "\n"},
+    {"NoIntegerPart", ".5\n", io::read_status::ok, 0.5, "\n"},
+    {"NoFraction", "5.\n", io::read_status::ok, 5, "\n"},
+    {"NegativeZero", "-0.0\n", io::read_status::ok, -0.0, "\n"},
+    {"FifteenDigits", "123456789.012345\n", io::read_status::ok, 123456789.012345, "\n"},
+    {"FifteenDecimals", "0.00000000000001\n", io::read_status::ok, 1e-14, "\n"},
+    {"SixteenDigits", "1234567890.123456\n", io::read_status::ok, 1234567890.123456, "\n"},
+    {"SixteenWithLeadingZeros", "0000000000000012.5\n", io::read_status::ok, 12.5, "\n"},
+    {"Exponent", "1e3\n", io::read_status::ok, 1000, "\n"},
+    {"SignedExponent", "25E-1 \n", io::read_status::ok, 2.5, " \n"},
+    {"ExponentWithoutDigits", "1ex\n", io::read_status::not_a_number, 0, "x\n"},
+    {"PointAlone", ".x\n", io::read_status::not_a_number, 0, "x\n"},
+    {"SignAlone", "-\n", io::read_status::not_a_number, 0, "\n"},
+    {"Letters", "abc\n", io::read_status::not_a_number, 0, "abc\n"},
+    {"InfinityIsNoWage", "inf\n", io::read_status::not_a_number, 0, "inf\n"},
+    {"NanIsNoWage", "nan\n", io::read_status::not_a_number, 0, "nan\n"},
+    {"TooLarge", "1e999\n", io::read_status::out_of_range, 0, "\n"},
+    {"TooSmall", "1e-999\n", io::read_status::out_of_range, 0, "\n"},
+    {"OverlongNumeral", std::string(300, '1') + "\n", io::read_status::too_long, 0, "\n"},
 };
 
 class ReadWage : public testing::TestWithParam<wage_case> {};
@@ -142,7 +142,7 @@ TEST_P(ReadWage, ValueAndPending) {
   fixture f(c.input);
   double value = -1;
   EXPECT_EQ(f.con().read_wage(value), c.status);
-  if (c.status == read_status::ok) {
+  if (c.status == io::read_status::ok) {
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(std::signbit(value), std::signbit(c.value));
   }
@@ -160,7 +160,7 @@ struct typed_case {
   const char* name;
   std::string input;  // UTF-8, sent as GBK
   bool wage;          // read_wage rather than read_int
-  read_status status;
+  io::read_status status;
   double value;         // when ok
   std::string typed;    // typed_line(), UTF-8
   std::string pending;  // UTF-8
@@ -170,34 +170,38 @@ struct typed_case {
 void PrintTo(const typed_case& c, std::ostream* os) { *os << c.name; }
 
 const typed_case typed_cases[] = {
-    {"Alone", "35\n", false, read_status::ok, 35, "35", "\n"},
-    {"SpacesAround", "  35 \t \n", false, read_status::ok, 35, "35   ", "\n"},
-    {"AfterEmptyLines", "\n\n35\nnext\n", false, read_status::ok, 35, "35", "\nnext\n"},
-    {"CrLfTakesOnlyItsLf", "35\r\nnext", false, read_status::ok, 35, "35", "\nnext"},
-    {"FullWidthDigits", "３５\n", false, read_status::ok, 35, "３５", "\n"},
-    {"FullWidthSignAndSpaces", "　－１２　\n", false, read_status::ok, -12, "　－１２　", "\n"},
-    {"FullWidthPlus", "＋７\n", false, read_status::ok, 7, "＋７", "\n"},
-    {"AgeWithSui", "35岁\n", false, read_status::not_alone, 0, "35岁", "\n"},
-    {"NumberAndName", "1001张三\nnext\n", false, read_status::not_alone, 0, "1001张三", "\nnext\n"},
-    {"NumberSpaceName", "1001 张三\n", false, read_status::not_alone, 0, "1001 张三", "\n"},
-    {"AreaCodeAndDash", "010-62345678\n", false, read_status::not_alone, 0, "010-62345678", "\n"},
-    {"DashInTheMiddle", "5888-1234\n", false, read_status::not_alone, 0, "5888-1234", "\n"},
-    {"SpacesInside", "138 1234 5678\n", false, read_status::not_alone, 0, "138 1234 5678", "\n"},
-    {"MobileIsOutOfRange", "13812345678\n", false, read_status::out_of_range, 0, "13812345678",
+    {"Alone", "35\n", false, io::read_status::ok, 35, "35", "\n"},
+    {"SpacesAround", "  35 \t \n", false, io::read_status::ok, 35, "35   ", "\n"},
+    {"AfterEmptyLines", "\n\n35\nnext\n", false, io::read_status::ok, 35, "35", "\nnext\n"},
+    {"CrLfTakesOnlyItsLf", "35\r\nnext", false, io::read_status::ok, 35, "35", "\nnext"},
+    {"FullWidthDigits", "３５\n", false, io::read_status::ok, 35, "３５", "\n"},
+    {"FullWidthSignAndSpaces", "　－１２　\n", false, io::read_status::ok, -12, "　－１２　", "\n"},
+    {"FullWidthPlus", "＋７\n", false, io::read_status::ok, 7, "＋７", "\n"},
+    {"AgeWithSui", "35岁\n", false, io::read_status::not_alone, 0, "35岁", "\n"},
+    {"NumberAndName", "1001张三\nnext\n", false, io::read_status::not_alone, 0, "1001张三",
+     "\nnext\n"},
+    {"NumberSpaceName", "1001 张三\n", false, io::read_status::not_alone, 0, "1001 张三", "\n"},
+    {"AreaCodeAndDash", "010-62345678\n", false, io::read_status::not_alone, 0, "010-62345678",
      "\n"},
-    {"NoNumber", "abc\n", false, read_status::not_a_number, 0, "abc", "\n"},
-    {"FullWidthSpaceAlone", "　\n", false, read_status::not_a_number, 0, "　", "\n"},
-    {"OtherFullWidthCharacterIsNoDigit", "３Ａ\n", false, read_status::not_alone, 0, "３Ａ", "\n"},
-    {"WageWithPoint", "2500.5\n", true, read_status::ok, 2500.5, "2500.5", "\n"},
-    {"WageWithFullWidthPoint", "２５００．５\n", true, read_status::ok, 2500.5, "２５００．５",
+    {"DashInTheMiddle", "5888-1234\n", false, io::read_status::not_alone, 0, "5888-1234", "\n"},
+    {"SpacesInside", "138 1234 5678\n", false, io::read_status::not_alone, 0, "138 1234 5678",
      "\n"},
-    {"WageWithYuan", "3000元\n", true, read_status::not_alone, 0, "3000元", "\n"},
-    {"WagePointIsNoInteger", "2500.5\n", false, read_status::not_alone, 0, "2500.5", "\n"},
-    {"WageOverlong", std::string(300, '1') + "\n", true, read_status::too_long, 0,
+    {"MobileIsOutOfRange", "13812345678\n", false, io::read_status::out_of_range, 0, "13812345678",
+     "\n"},
+    {"NoNumber", "abc\n", false, io::read_status::not_a_number, 0, "abc", "\n"},
+    {"FullWidthSpaceAlone", "　\n", false, io::read_status::not_a_number, 0, "　", "\n"},
+    {"OtherFullWidthCharacterIsNoDigit", "３Ａ\n", false, io::read_status::not_alone, 0, "３Ａ",
+     "\n"},
+    {"WageWithPoint", "2500.5\n", true, io::read_status::ok, 2500.5, "2500.5", "\n"},
+    {"WageWithFullWidthPoint", "２５００．５\n", true, io::read_status::ok, 2500.5, "２５００．５",
+     "\n"},
+    {"WageWithYuan", "3000元\n", true, io::read_status::not_alone, 0, "3000元", "\n"},
+    {"WagePointIsNoInteger", "2500.5\n", false, io::read_status::not_alone, 0, "2500.5", "\n"},
+    {"WageOverlong", std::string(300, '1') + "\n", true, io::read_status::too_long, 0,
      std::string(48, '1'), "\n", true},
-    {"ControlBytesShownAsQuestionMarks", "1\x1b[A\n", false, read_status::not_alone, 0, "1?[A",
+    {"ControlBytesShownAsQuestionMarks", "1\x1b[A\n", false, io::read_status::not_alone, 0, "1?[A",
      "\n"},
-    {"LastLineWithoutLineEnd", "35岁", false, read_status::not_alone, 0, "35岁", ""},
+    {"LastLineWithoutLineEnd", "35岁", false, io::read_status::not_alone, 0, "35岁", ""},
 };
 
 class ReadTyped : public testing::TestWithParam<typed_case> {};
@@ -208,9 +212,9 @@ TEST_P(ReadTyped, ValueAndPending) {
   f.con().read_as_typed();
   std::int32_t number = -1;
   double wage = -1;
-  const read_status status = c.wage ? f.con().read_wage(wage) : f.con().read_int(number);
+  const io::read_status status = c.wage ? f.con().read_wage(wage) : f.con().read_int(number);
   EXPECT_EQ(status, c.status);
-  if (c.status == read_status::ok) {
+  if (c.status == io::read_status::ok) {
     EXPECT_EQ(c.wage ? wage : number, c.value);
   } else {
     EXPECT_EQ(c.wage ? wage : number, -1) << "a value stored from a refused line";
@@ -229,7 +233,7 @@ TEST(Console, ATypedLeadByteAloneIsQuotedAsAQuestionMark) {
   fixture f("35\xB0\n");
   f.con().read_as_typed();
   std::int32_t value = -1;
-  EXPECT_EQ(f.con().read_int(value), read_status::not_alone);
+  EXPECT_EQ(f.con().read_int(value), io::read_status::not_alone);
   EXPECT_EQ(f.con().typed_line(), "35?");
   EXPECT_EQ(f.pending(), "\n");
 }
@@ -240,17 +244,17 @@ TEST(Console, ATypedLineOfAnyLengthIsTakenWhole) {
   fixture f("7" + std::string(100000, ' ') + "x\nnext");
   f.con().read_as_typed();
   std::int32_t value = -1;
-  EXPECT_EQ(f.con().read_int(value), read_status::not_alone);
+  EXPECT_EQ(f.con().read_int(value), io::read_status::not_alone);
   EXPECT_EQ(value, -1);
   EXPECT_TRUE(f.con().typed_line_cut());
-  EXPECT_EQ(f.con().typed_line().size(), console::typed_line_kept);
+  EXPECT_EQ(f.con().typed_line().size(), io::console::typed_line_kept);
   EXPECT_EQ(f.pending(), "\nnext");
 }
 
 struct line_case {
   const char* name;
   std::string input;
-  read_status status;
+  io::read_status status;
   std::string text;  // what the field holds when ok
   std::string pending;
 };
@@ -259,24 +263,24 @@ void PrintTo(const line_case& c, std::ostream* os) { *os << c.name; }
 
 // A field of capacity 4: three bytes of text and the terminating zero.
 const line_case line_cases[] = {
-    {"Fits", "abc\nrest", read_status::ok, "abc", "rest"},
-    {"Empty", "\nrest", read_status::ok, "", "rest"},
-    {"SpacesKept", " a \n", read_status::ok, " a ", ""},
-    {"OneChineseCharacterAndOneByte", gbk("男a\n"), read_status::ok, gbk("男a"), ""},
-    {"CrLfIsOneLineEnd", "ab\r\nrest", read_status::ok, "ab", "rest"},
-    {"EmptyLineWithCrLf", "\r\nrest", read_status::ok, "", "rest"},
-    {"CrLfTakesNoRoom", "abc\r\nrest", read_status::ok, "abc", "rest"},
-    {"OneByteTooLongWithCrLf", "abcd\r\nrest", read_status::too_long, "", "rest"},
-    {"LoneCrIsText", "a\rb\nrest", read_status::ok, "a\rb", "rest"},
-    {"OnlyTheCrBeforeTheLfIsTheLineEnds", "a\r\r\n", read_status::ok, "a\r", ""},
-    {"CrThenLfCrIsALineEndThenText", "a\n\rb", read_status::ok, "a", "\rb"},
-    {"CrAtEndOfInputIsText", "ab\r", read_status::ok, "ab\r", ""},
-    {"CrAtEndOfInputTakesRoom", "abc\r", read_status::too_long, "", ""},
-    {"LastLineWithoutLineEnd", "ab", read_status::ok, "ab", ""},
-    {"OneByteTooLong", "abcd\nrest", read_status::too_long, "", "rest"},
-    {"HundredThousandBytes", std::string(100000, 'x') + "\nrest", read_status::too_long, "",
+    {"Fits", "abc\nrest", io::read_status::ok, "abc", "rest"},
+    {"Empty", "\nrest", io::read_status::ok, "", "rest"},
+    {"SpacesKept", " a \n", io::read_status::ok, " a ", ""},
+    {"OneChineseCharacterAndOneByte", gbk("男a\n"), io::read_status::ok, gbk("男a"), ""},
+    {"CrLfIsOneLineEnd", "ab\r\nrest", io::read_status::ok, "ab", "rest"},
+    {"EmptyLineWithCrLf", "\r\nrest", io::read_status::ok, "", "rest"},
+    {"CrLfTakesNoRoom", "abc\r\nrest", io::read_status::ok, "abc", "rest"},
+    {"OneByteTooLongWithCrLf", "abcd\r\nrest", io::read_status::too_long, "", "rest"},
+    {"LoneCrIsText", "a\rb\nrest", io::read_status::ok, "a\rb", "rest"},
+    {"OnlyTheCrBeforeTheLfIsTheLineEnds", "a\r\r\n", io::read_status::ok, "a\r", ""},
+    {"CrThenLfCrIsALineEndThenText", "a\n\rb", io::read_status::ok, "a", "\rb"},
+    {"CrAtEndOfInputIsText", "ab\r", io::read_status::ok, "ab\r", ""},
+    {"CrAtEndOfInputTakesRoom", "abc\r", io::read_status::too_long, "", ""},
+    {"LastLineWithoutLineEnd", "ab", io::read_status::ok, "ab", ""},
+    {"OneByteTooLong", "abcd\nrest", io::read_status::too_long, "", "rest"},
+    {"HundredThousandBytes", std::string(100000, 'x') + "\nrest", io::read_status::too_long, "",
      "rest"},
-    {"ZeroByte", std::string("a\0b\nrest", 8), read_status::has_nul, "", "rest"},
+    {"ZeroByte", std::string("a\0b\nrest", 8), io::read_status::has_nul, "", "rest"},
 };
 
 class ReadLine : public testing::TestWithParam<line_case> {};
@@ -289,10 +293,10 @@ TEST_P(ReadLine, TextAndPending) {
   std::size_t stored = 99;
   EXPECT_EQ(f.con().read_line(field, &stored), c.status);
   EXPECT_NE(std::find(field.begin(), field.end(), '\0'), field.end()) << "field not terminated";
-  if (c.status != read_status::has_nul) {
+  if (c.status != io::read_status::has_nul) {
     EXPECT_EQ(stored, std::strlen(field.data())) << "the size told is not the text's";
   }
-  if (c.status == read_status::ok) {
+  if (c.status == io::read_status::ok) {
     EXPECT_EQ(std::string(field.data()), c.text);
   }
   EXPECT_EQ(f.pending(), c.pending);
@@ -306,13 +310,13 @@ TEST(Console, EndOfInputIsThrownByEveryReadThatNeedsAByte) {
     SCOPED_TRACE(input);
     std::int32_t i;
     double d;
-    EXPECT_THROW(fixture(input).con().read_int(i), end_of_input);
-    EXPECT_THROW(fixture(input).con().read_wage(d), end_of_input);
+    EXPECT_THROW(fixture(input).con().read_int(i), io::end_of_input);
+    EXPECT_THROW(fixture(input).con().read_wage(d), io::end_of_input);
   }
   std::array<char, 4> field;
-  EXPECT_THROW(fixture("").con().read_line(field), end_of_input);
-  EXPECT_THROW(fixture("").con().read_char(), end_of_input);
-  EXPECT_THROW(fixture("").con().drop_char(), end_of_input);
+  EXPECT_THROW(fixture("").con().read_line(field), io::end_of_input);
+  EXPECT_THROW(fixture("").con().read_char(), io::end_of_input);
+  EXPECT_THROW(fixture("").con().drop_char(), io::end_of_input);
   EXPECT_NO_THROW(fixture("").con().discard_line());
 }
 
@@ -350,20 +354,20 @@ TEST(Console, EveryReadStartsAfterADroppedCrLf) {
   double d = 0;
   std::array<char, 16> field;
   fixture f("7\r\nWang\r\n8\r\n\r\n9.5\r\nx\r\nskipped\r\n1\r\n");
-  ASSERT_EQ(f.con().read_int(i), read_status::ok);
+  ASSERT_EQ(f.con().read_int(i), io::read_status::ok);
   f.con().drop_char();
-  ASSERT_EQ(f.con().read_line(field), read_status::ok);
+  ASSERT_EQ(f.con().read_line(field), io::read_status::ok);
   EXPECT_STREQ(field.data(), "Wang");
-  ASSERT_EQ(f.con().read_int(i), read_status::ok);
+  ASSERT_EQ(f.con().read_int(i), io::read_status::ok);
   f.con().drop_char();
-  ASSERT_EQ(f.con().read_line(field), read_status::ok);
+  ASSERT_EQ(f.con().read_line(field), io::read_status::ok);
   EXPECT_STREQ(field.data(), "") << "the empty line after the number";
-  ASSERT_EQ(f.con().read_wage(d), read_status::ok);
+  ASSERT_EQ(f.con().read_wage(d), io::read_status::ok);
   f.con().drop_char();
   EXPECT_EQ(f.con().read_char(), 'x');
   f.con().drop_char();  // the CR of "x\r\n": its LF goes with it
   f.con().discard_line();
-  ASSERT_EQ(f.con().read_int(i), read_status::ok);
+  ASSERT_EQ(f.con().read_int(i), io::read_status::ok);
   EXPECT_EQ(i, 1);
   f.con().drop_char();
   EXPECT_EQ(f.pending(), "");
@@ -375,13 +379,13 @@ TEST(Console, ReadCharTakesTheCrOfACrLf) {
   fixture f("\r\n5\n");
   EXPECT_EQ(f.con().read_char(), '\r');
   std::int32_t i = 0;
-  ASSERT_EQ(f.con().read_int(i), read_status::ok);
+  ASSERT_EQ(f.con().read_int(i), io::read_status::ok);
   EXPECT_EQ(i, 5);
 }
 
 // Input through a pipe, one piece at a time: each piece is written only when the console is
 // about to wait for it, so every piece ends a read, as answers typed one by one do.
-class pieces final : public wait_watcher {
+class pieces final : public io::wait_watcher {
  public:
   explicit pieces(std::vector<std::string> p) : pieces_(std::move(p)) {
     int ends[2];
@@ -416,7 +420,7 @@ class pieces final : public wait_watcher {
 struct split_line_case {
   const char* name;
   std::vector<std::string> pieces;
-  read_status status;
+  io::read_status status;
   std::string text;
 };
 
@@ -424,13 +428,13 @@ void PrintTo(const split_line_case& c, std::ostream* os) { *os << c.name; }
 
 // A field of capacity 4 again, its line split where a CR ends a piece.
 const split_line_case split_line_cases[] = {
-    {"LfInTheNextPiece", {"ab\r", "\nrest"}, read_status::ok, "ab"},
-    {"LfInTheNextPieceAtCapacity", {"abc\r", "\n"}, read_status::ok, "abc"},
-    {"TextInTheNextPiece", {"a\r", "b\n"}, read_status::ok, "a\rb"},
-    {"TextInTheNextPieceOverCapacity", {"abc\r", "d\n"}, read_status::too_long, ""},
-    {"CrAloneInAPiece", {"a", "\r", "\n"}, read_status::ok, "a"},
-    {"TwoCrsInTwoPieces", {"a\r", "\r", "\n"}, read_status::ok, "a\r"},
-    {"InputEndsAfterTheCr", {"ab\r"}, read_status::ok, "ab\r"},
+    {"LfInTheNextPiece", {"ab\r", "\nrest"}, io::read_status::ok, "ab"},
+    {"LfInTheNextPieceAtCapacity", {"abc\r", "\n"}, io::read_status::ok, "abc"},
+    {"TextInTheNextPiece", {"a\r", "b\n"}, io::read_status::ok, "a\rb"},
+    {"TextInTheNextPieceOverCapacity", {"abc\r", "d\n"}, io::read_status::too_long, ""},
+    {"CrAloneInAPiece", {"a", "\r", "\n"}, io::read_status::ok, "a"},
+    {"TwoCrsInTwoPieces", {"a\r", "\r", "\n"}, io::read_status::ok, "a\r"},
+    {"InputEndsAfterTheCr", {"ab\r"}, io::read_status::ok, "ab\r"},
 };
 
 class ReadSplitLine : public testing::TestWithParam<split_line_case> {};
@@ -440,11 +444,11 @@ TEST_P(ReadSplitLine, Text) {
   pieces in(c.pieces);
   const int out = memfd_create("out", 0);
   {
-    console con(in.fd(), out);
+    io::console con(in.fd(), out);
     con.watch(&in);
     std::array<char, 4> field;
     EXPECT_EQ(con.read_line(field), c.status);
-    if (c.status == read_status::ok) {
+    if (c.status == io::read_status::ok) {
       EXPECT_EQ(std::string(field.data()), c.text);
     }
   }
@@ -461,14 +465,14 @@ TEST(Console, DropAfterACrDoesNotWaitForTheNextByte) {
   pieces in({"7\r", "\nWang\n"});
   const int out = memfd_create("out", 0);
   {
-    console con(in.fd(), out);
+    io::console con(in.fd(), out);
     con.watch(&in);
     std::int32_t i = 0;
-    ASSERT_EQ(con.read_int(i), read_status::ok);
+    ASSERT_EQ(con.read_int(i), io::read_status::ok);
     con.drop_char();
     EXPECT_EQ(in.waits(), 0);
     std::array<char, 16> field;
-    ASSERT_EQ(con.read_line(field), read_status::ok);
+    ASSERT_EQ(con.read_line(field), io::read_status::ok);
     EXPECT_STREQ(field.data(), "Wang");
   }
   close(out);
@@ -490,12 +494,12 @@ TEST(Console, LongLinesAcrossManyBuffersAreReadWhole) {
   const std::string line = std::string(300000, 'y') + "\n";
   fixture f(line + "abc\n" + line + "7\n");
   std::array<char, 16> field;
-  EXPECT_EQ(f.con().read_line(field), read_status::too_long);
-  EXPECT_EQ(f.con().read_line(field), read_status::ok);
+  EXPECT_EQ(f.con().read_line(field), io::read_status::too_long);
+  EXPECT_EQ(f.con().read_line(field), io::read_status::ok);
   EXPECT_STREQ(field.data(), "abc");
   f.con().discard_line();
   std::int32_t v = 0;
-  EXPECT_EQ(f.con().read_int(v), read_status::ok);
+  EXPECT_EQ(f.con().read_int(v), io::read_status::ok);
   EXPECT_EQ(v, 7);
 }
 
@@ -528,8 +532,8 @@ TEST(ConsoleAtAUtf8Terminal, KeepsACharacterWholeAcrossTwoFlushes) {
   });
   {
     const int in = memfd_create("in", 0);
-    terminal_session terminal(in, slave);
-    console con(in, slave, terminal);
+    platform::terminal_session terminal(in, slave);
+    io::console con(in, slave, terminal);
     con.put(std::string((1 << 16) - 1, 'a'));  // the buffer's last byte is 张's lead byte
     con.put(gbk("张三"));
     con.flush();

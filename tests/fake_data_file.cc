@@ -58,7 +58,7 @@ void fake_data_file::must_hold(bool turn, const char* what) {
   }
 }
 
-data_file::opening fake_data_file::open() {
+records::data_file::opening fake_data_file::open() {
   const bool failing = fails(call::open);
   if (open_) open_->ours = false;
   open_ = nullptr;

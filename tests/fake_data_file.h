@@ -15,7 +15,7 @@
 
 #include "data_file.h"
 
-class fake_data_file final : public data_file, public filing_clock {
+class fake_data_file final : public records::data_file, public records::filing_clock {
  public:
   // What the calls are, for a fault to fit the call it falls on.
   enum class call {

@@ -278,7 +278,7 @@ TEST_P(ScreenGoesAway, FilesWhatWasTypedAndEnds) {
   const auto end = p.wait();
   EXPECT_FALSE(end.hung);
   EXPECT_EQ(end.status, 1);
-  const bool second_held = console_screen_buffer >= 4096;
+  const bool second_held = build_options::console_screen_buffer >= 4096;
   EXPECT_EQ(slurp(dir / "tarvik.txt"),
             old_bytes + first.filed(c.lines) + (second_held ? second.filed(c.lines) : ""));
 }

@@ -21,18 +21,18 @@ void expect_like_strnlen(std::mt19937& random) {
       if (length < N) field[length] = '\0';
       // Bytes that a borrow across the zero could mistake for zeros: 0x01 and 0x80 after it.
       if (round % 3 == 0 && length + 1 < N) field[length + 1] = round % 2 ? '\x01' : '\x80';
-      ASSERT_EQ(text_size_by_words(field), strnlen(field.data(), N)) << N << " " << length;
-      ASSERT_EQ(field_text(field).data(), field.data());
+      ASSERT_EQ(text::text_size_by_words(field), strnlen(field.data(), N)) << N << " " << length;
+      ASSERT_EQ(text::field_text(field).data(), field.data());
     }
   }
 }
 
 TEST(FieldText, LengthByWordsMatchesStrnlen) {
   std::mt19937 random(31);
-  expect_like_strnlen<name_capacity>(random);
-  expect_like_strnlen<sex_capacity>(random);
-  expect_like_strnlen<education_capacity>(random);
-  expect_like_strnlen<address_capacity>(random);
+  expect_like_strnlen<records::name_capacity>(random);
+  expect_like_strnlen<records::sex_capacity>(random);
+  expect_like_strnlen<records::education_capacity>(random);
+  expect_like_strnlen<records::address_capacity>(random);
   expect_like_strnlen<5>(random);
   expect_like_strnlen<8>(random);
   expect_like_strnlen<9>(random);

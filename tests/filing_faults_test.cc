@@ -40,8 +40,8 @@ namespace {
 
 // The waits as clerks get them, but for the end's: a bound of two seconds runs the same
 // paths as one of a minute, in fewer tries.
-constexpr filing::waits explorer_waits{filing::usual_waits.lock_ms, 2'000,
-                                       filing::usual_waits.idle_ms};
+constexpr records::filing::waits explorer_waits{records::filing::usual_waits.lock_ms, 2'000,
+                                                records::filing::usual_waits.idle_ms};
 
 // The screen: a memory file that takes so many bytes, then fails as a screen whose reader
 // went away fails.
@@ -109,7 +109,7 @@ record typed_record(int k) { return nth_record(30, k); }
 // ahead, the clock's going on meanwhile.
 class clerk {
  public:
-  clerk(filing_dialogue& said, console& con, fake_data_file& file, bool lines)
+  clerk(records::filing_dialogue& said, io::console& con, fake_data_file& file, bool lines)
       : said_(said), con_(con), file_(file), lines_(lines) {}
 
   void begin() {
@@ -140,8 +140,8 @@ class clerk {
   const std::vector<int>& typed() const { return typed_; }
 
  private:
-  filing_dialogue& said_;
-  console& con_;
+  records::filing_dialogue& said_;
+  io::console& con_;
   fake_data_file& file_;
   bool lines_;
   bool in_entry_ = false;
@@ -187,28 +187,29 @@ ran run_session(const session& s, bool lines, const fault_plan& plan) {
   ran r;
   {
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    console con(in, screen.fd());
-    filing filer(lines ? filing::layout::lines : filing::layout::run_together, file, file,
-                 explorer_waits);
-    filing_dialogue said(filer, scripted_answer);
+    io::console con(in, screen.fd());
+    records::filing filer(
+        lines ? records::filing::layout::lines : records::filing::layout::run_together, file, file,
+        explorer_waits);
+    records::filing_dialogue said(filer, scripted_answer);
     clerk c(said, con, file, lines);
     try {
       s.steps(c);
       con.flush();
-    } catch (const output_failed&) {
+    } catch (const io::output_failed&) {
       r.status = 1;
-    } catch (const dialogue_ended& ended) {
+    } catch (const io::dialogue_ended& ended) {
       r.status = ended.status;
       try {
         con.flush();
-      } catch (const output_failed&) {
+      } catch (const io::output_failed&) {
         r.status = 1;
       }
     }
     if (c.in_entry()) {
       try {
         said.end_entry();
-      } catch (const output_failed&) {
+      } catch (const io::output_failed&) {
       }
     }
     {
@@ -364,7 +365,7 @@ std::vector<session> sessions() {
          c.type(1);  // behind it
          for (int k = 0; k < 4; ++k) {
            c.idle();
-           c.waits(filing::usual_waits.idle_ms);
+           c.waits(records::filing::usual_waits.idle_ms);
          }
          c.type(2);
          c.end_entry();
@@ -482,7 +483,9 @@ std::vector<session> sessions() {
          c.idle();
          // A listing that leaves room for the next entry's questions and part of what the
          // clerk is told after them.
-         c.shows(console_screen_buffer > 300 ? console_screen_buffer - 265 : 0);
+         c.shows(build_options::console_screen_buffer > 300
+                     ? build_options::console_screen_buffer - 265
+                     : 0);
          c.waits(1'500);
          c.begin();
          c.type(1);  // files the one that waited, after the broken line, then itself

@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr filing::waits short_waits{5, 5, 5};
+constexpr records::filing::waits short_waits{5, 5, 5};
 
 // The test process in a fresh directory for the test's life: the data file is tarvik.txt
 // in the current one.
@@ -99,10 +99,11 @@ TEST(FilingOwner, RecordsThatMeetALockWaitAndAreFiledInOrderWhenIdle) {
   const int out = ::memfd_create("out", 0);
   const signal_state before = signals_now();
   {
-    console con(in, out);
-    system_data_file file;
-    filing filer(filing::layout::lines, file, system_clock(), short_waits);
-    filing_dialogue said(filer);
+    io::console con(in, out);
+    records::system_data_file file;
+    records::filing filer(records::filing::layout::lines, file, records::system_clock(),
+                          short_waits);
+    records::filing_dialogue said(filer);
     file_lock lock("tarvik.txt");
     ASSERT_TRUE(lock.held());
     said.begin_entry(con);
@@ -135,10 +136,11 @@ TEST(FilingOwner, TheEndWaitsItsWaitThenNamesWhatNeverReachedTheFile) {
   const int stderr_before = ::dup(2);
   int status = -1;
   {
-    console con(in, out);
-    system_data_file file;
-    filing filer(filing::layout::lines, file, system_clock(), short_waits);
-    filing_dialogue said(filer);
+    io::console con(in, out);
+    records::system_data_file file;
+    records::filing filer(records::filing::layout::lines, file, records::system_clock(),
+                          short_waits);
+    records::filing_dialogue said(filer);
     file_lock lock("tarvik.txt");
     ASSERT_TRUE(lock.held());
     said.begin_entry(con);
@@ -186,7 +188,7 @@ std::optional<char> answer(std::string_view) {
   return a;
 }
 
-constexpr filing::waits clerks_waits = filing::usual_waits;
+constexpr records::filing::waits clerks_waits = records::filing::usual_waits;
 
 // One record typed while another program holds the file until `until`, then the end, the
 // clerk answering as given: what the end says, its status, the file, the clock.
@@ -208,9 +210,9 @@ end_seen end_after_a_record(std::int64_t until, std::deque<char> answers,
   const int out = ::memfd_create("out", 0);
   end_seen seen{};
   {
-    console con(in, out);
-    filing filer(filing::layout::lines, f, f, clerks_waits);
-    filing_dialogue said(filer, answer);
+    io::console con(in, out);
+    records::filing filer(records::filing::layout::lines, f, f, clerks_waits);
+    records::filing_dialogue said(filer, answer);
     said.begin_entry(con);
     said.file("a\n", 7);
     said.end_entry();
@@ -285,9 +287,9 @@ TEST(FilingOwner, AWaitIsToldOnceAndItsEndOnce) {
   const int in = ::memfd_create("in", 0);
   const int out = ::memfd_create("out", 0);
   {
-    console con(in, out);
-    filing filer(filing::layout::lines, f, f, clerks_waits);
-    filing_dialogue said(filer);
+    io::console con(in, out);
+    records::filing filer(records::filing::layout::lines, f, f, clerks_waits);
+    records::filing_dialogue said(filer);
     said.begin_entry(con);
     said.file("a\n", 1);
     said.file("b\n", 2);

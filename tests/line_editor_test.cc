@@ -14,34 +14,34 @@
 namespace {
 
 // A UTF-8 terminal, as the platform describes one, its widths those of the C.UTF-8 locale.
-terminal_text utf8_terminal() {
+io::terminal_text utf8_terminal() {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   return {platform::utf8_char_to_gbk,
           [](std::string_view ch) { return platform::char_columns(ch, platform::encoding::utf8); }};
 }
 
 // A GBK terminal, as the platform describes one.
-const terminal_text gbk_terminal{nullptr, [](std::string_view ch) {
-                                   return platform::char_columns(ch, platform::encoding::gbk);
-                                 }};
+const io::terminal_text gbk_terminal{nullptr, [](std::string_view ch) {
+                                       return platform::char_columns(ch, platform::encoding::gbk);
+                                     }};
 
 // Everything the editor finishes from the keys, in order; "<end>" stands for the end of
 // input. Keys left after that are not fed.
-std::vector<std::string> lines_from(std::string_view keys, editing_keys settings = {},
-                                    terminal_text text = gbk_terminal) {
-  line_editor e(settings, text);
+std::vector<std::string> lines_from(std::string_view keys, io::editing_keys settings = {},
+                                    io::terminal_text text = gbk_terminal) {
+  io::line_editor e(settings, text);
   std::vector<std::string> lines;
   std::string screen;
   e.begin("", 80, screen);
   while (!keys.empty()) {
     std::size_t used = 0;
-    const edit_state s = e.feed(keys, used);
+    const io::edit_state s = e.feed(keys, used);
     keys.remove_prefix(used);
-    if (s == edit_state::input_ended) {
+    if (s == io::edit_state::input_ended) {
       lines.push_back("<end>");
       break;
     }
-    if (s == edit_state::line_done) {
+    if (s == io::edit_state::line_done) {
       lines.push_back(readable(e.line()));
       e.begin("", 80, screen);
     }
@@ -168,19 +168,19 @@ INSTANTIATE_TEST_SUITE_P(LineEditor, LineEditorUtf8Keys, testing::ValuesIn(utf8_
 
 // A character's bytes may come in two reads.
 TEST(LineEditorUtf8, ACharacterSplitAcrossReadsIsWhole) {
-  line_editor e({}, utf8_terminal());
+  io::line_editor e({}, utf8_terminal());
   std::string screen;
   e.begin("", 80, screen);
   std::size_t used = 0;
-  EXPECT_EQ(e.feed("\xe5\xbc", used), edit_state::editing);
-  EXPECT_EQ(e.feed("\xa0\n", used), edit_state::line_done);
+  EXPECT_EQ(e.feed("\xe5\xbc", used), io::edit_state::editing);
+  EXPECT_EQ(e.feed("\xa0\n", used), io::edit_state::line_done);
   EXPECT_EQ(readable(e.line()), "张");
 }
 
 // The bell for a refused character, and the row counted in the terminal's columns: the
 // middle dot takes one, 李 two.
 TEST(LineEditorUtf8, RingsForARefusedCharacterAndCountsColumns) {
-  line_editor e({}, utf8_terminal());
+  io::line_editor e({}, utf8_terminal());
   std::string screen;
   e.begin("", 80, screen);
   std::size_t used = 0;
@@ -190,7 +190,7 @@ TEST(LineEditorUtf8, RingsForARefusedCharacterAndCountsColumns) {
 }
 
 TEST(LineEditorUtf8, AWideLineScrollsByColumnsNotBytes) {
-  line_editor e({}, utf8_terminal());
+  io::line_editor e({}, utf8_terminal());
   std::string screen;
   e.begin("", 12, screen);
   std::size_t used = 0;
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(LineEditor, LineEditorKeys, testing::ValuesIn(key_cases
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(LineEditor, TheTerminalsOwnEditingKeys) {
-  const editing_keys settings{'#', '@', '\x12', '\x1a'};
+  const io::editing_keys settings{'#', '@', '\x12', '\x1a'};
   EXPECT_EQ(lines_from(gbk("张王#三\n"), settings), std::vector<std::string>{"张三"});
   EXPECT_EQ(lines_from(gbk("张王@三\n"), settings), std::vector<std::string>{"三"});
   EXPECT_EQ(lines_from(gbk("a b\x12"
@@ -220,7 +220,7 @@ TEST(LineEditor, TheTerminalsOwnEditingKeys) {
   // The usual characters are ordinary control bytes then, save DEL and Ctrl-H.
   EXPECT_EQ(lines_from(gbk("ab\x15\x17\x04\x7f\n"), settings), std::vector<std::string>{"a"});
   // A key switched off (a zero byte) is no key at all.
-  const editing_keys off{'\0', '\0', '\0', '\0'};
+  const io::editing_keys off{'\0', '\0', '\0', '\0'};
   EXPECT_EQ(lines_from(std::string("ab\0c\n", 5), off), std::vector<std::string>{"abc"});
 }
 
@@ -268,12 +268,12 @@ const questions_case questions_cases[] = {
 class LineEditorQuestions : public testing::TestWithParam<questions_case> {};
 
 TEST_P(LineEditorQuestions, UpRecallsTheLinesOfTheSameQuestionOnly) {
-  line_editor e({}, gbk_terminal);
+  io::line_editor e({}, gbk_terminal);
   std::string screen;
   for (const asked_line& asked : GetParam().asked) {
     e.begin("", 80, screen, asked.question);
     std::size_t used = 0;
-    EXPECT_EQ(e.feed(asked.keys, used), edit_state::line_done) << asked.question;
+    EXPECT_EQ(e.feed(asked.keys, used), io::edit_state::line_done) << asked.question;
     EXPECT_EQ(readable(e.line()), asked.line) << asked.question;
   }
 }
@@ -324,7 +324,7 @@ struct drawn {
 // Types each key group in turn into a window of the given width and says what the row
 // shows after the last.
 drawn draw_in(std::size_t width, std::string_view prompt, const std::vector<std::string>& keys) {
-  line_editor e({}, gbk_terminal);
+  io::line_editor e({}, gbk_terminal);
   std::string screen;
   row r;
   r.apply(gbk(prompt));
@@ -341,7 +341,7 @@ drawn draw_in(std::size_t width, std::string_view prompt, const std::vector<std:
 }
 
 TEST(LineEditorScreen, RedrawsTheRowFromTheLine) {
-  line_editor e({}, gbk_terminal);
+  io::line_editor e({}, gbk_terminal);
   std::string screen;
   e.begin("", 80, screen);
   std::size_t used = 0;
@@ -382,7 +382,7 @@ TEST(LineEditorScreen, AWideLineScrollsAndTheCursorStaysInTheWindow) {
 }
 
 TEST(LineEditorScreen, APromptThatLeavesNoRoomGivesTheLineARowOfItsOwn) {
-  line_editor e({}, gbk_terminal);
+  io::line_editor e({}, gbk_terminal);
   std::string screen;
   e.begin(gbk("请输入职工号："), 20, screen);
   EXPECT_EQ(screen, "\r\n");
@@ -394,7 +394,7 @@ TEST(LineEditorScreen, APromptThatLeavesNoRoomGivesTheLineARowOfItsOwn) {
 }
 
 TEST(LineEditorScreen, AResizedWindowKeepsTheCursorInIt) {
-  line_editor e({}, gbk_terminal);
+  io::line_editor e({}, gbk_terminal);
   std::string screen;
   e.begin("", 80, screen);
   std::size_t used = 0;

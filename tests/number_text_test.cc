@@ -17,7 +17,7 @@ void expect_like_printf(double w) {
   if (std::isnan(w)) return;  // no wage is ever NaN
   char expected[400];
   std::snprintf(expected, sizeof expected, "%f", w);
-  ASSERT_EQ(fixed6_text(w).view(), expected) << std::hexfloat << w;
+  ASSERT_EQ(text::fixed6_text(w).view(), expected) << std::hexfloat << w;
 }
 
 TEST(NumberText, WagesMatchPrintfFixed) {
@@ -50,7 +50,7 @@ TEST(NumberText, WagesMatchPrintfFixed) {
   for (double w : wages) {
     char expected[400];
     std::snprintf(expected, sizeof expected, "%f", w);
-    EXPECT_EQ(fixed6_text(w).view(), expected) << w;
+    EXPECT_EQ(text::fixed6_text(w).view(), expected) << w;
   }
 }
 
@@ -60,7 +60,7 @@ TEST(NumberText, IntegersMatchPrintf) {
         std::int64_t{INT32_MIN}, INT64_MAX, INT64_MIN}) {
     char expected[32];
     std::snprintf(expected, sizeof expected, "%lld", static_cast<long long>(v));
-    EXPECT_EQ(int_text(v).view(), expected);
+    EXPECT_EQ(text::int_text(v).view(), expected);
   }
 }
 

@@ -27,20 +27,21 @@ std::string some_text(std::size_t most, std::mt19937& rng) {
 TEST(QueryMatches, AgreesWithComparingTheTexts) {
   std::mt19937 rng(20240612);
   for (int i = 0; i < 200000; ++i) {
-    staff_info record{};
-    const std::string name = some_text(name_capacity - 1, rng);
-    const std::string education = some_text(education_capacity - 1, rng);
+    records::staff_info record{};
+    const std::string name = some_text(records::name_capacity - 1, rng);
+    const std::string education = some_text(records::education_capacity - 1, rng);
     fill_text(record.name, name, rng);
     fill_text(record.education, education, rng);
     // A query text of up to the longest education, often the record's own or a prefix of it.
     const bool by_name = rng() % 2 == 0;
     const std::string& own = by_name ? name : education;
-    std::string text = some_text(education_capacity - 1, rng);
+    std::string text = some_text(records::education_capacity - 1, rng);
     if (rng() % 3 == 0) text = own.substr(0, own.size() - rng() % 2 * (own.empty() ? 0 : 1));
-    query q{by_name ? search_mode::name : search_mode::education, 0, {}, true, text.size()};
+    records::query q{
+        by_name ? io::search_mode::name : io::search_mode::education, 0, {}, true, text.size()};
     fill_text(q.text, text, rng);
     const bool expected = (by_name ? name : education) == text;
-    ASSERT_EQ(matches(q, record), expected)
+    ASSERT_EQ(records::matches(q, record), expected)
         << (by_name ? "name " : "education ") << text.size() << " bytes against " << own.size();
   }
 }

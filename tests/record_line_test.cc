@@ -15,11 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "data_file.h"
 #include "harness.h"
 
 namespace {
@@ -27,26 +29,26 @@ namespace {
 constexpr const char* line_format = "%16ld%16s%10s%10ld%30s%15lf%30s%15ld\n";
 constexpr const char* row_format = "%-16ld%-16s%-10s%-10ld%-30s%-15lf%-30s%-15ld\n";
 
-staff_info record(std::int32_t number, std::string_view name, std::string_view sex,
-                  std::int32_t age, std::string_view education, double wage,
-                  std::string_view address, std::int32_t phone) {
-  staff_info r{};
+records::staff_info record(std::int32_t number, std::string_view name, std::string_view sex,
+                           std::int32_t age, std::string_view education, double wage,
+                           std::string_view address, std::int32_t phone) {
+  records::staff_info r{};
   r.number = number;
-  set_field(r.name, name);
-  set_field(r.sex, sex);
+  text::set_field(r.name, name);
+  text::set_field(r.sex, sex);
   r.age = age;
-  set_field(r.education, education);
+  text::set_field(r.education, education);
   r.wage = wage;
-  set_field(r.address, address);
+  text::set_field(r.address, address);
   r.phone = phone;
   return r;
 }
 
 // What the listing's slots hold before a read: every field recognisable, so that a field
 // the read did not store shows up as unchanged.
-staff_info before() { return record(-77, "old", "x", -66, "was", -5.25, "here", -99); }
+records::staff_info before() { return record(-77, "old", "x", -66, "was", -5.25, "here", -99); }
 
-std::string c_library_line(const char* format, const staff_info& r) {
+std::string c_library_line(const char* format, const records::staff_info& r) {
   char buf[1024];
   std::snprintf(buf, sizeof buf, format, static_cast<long>(r.number), r.name.data(), r.sex.data(),
                 static_cast<long>(r.age), r.education.data(), r.wage, r.address.data(),
@@ -56,9 +58,9 @@ std::string c_library_line(const char* format, const staff_info& r) {
 
 // ---- The writer ----
 
-std::span<const staff_info> awkward_records() {
+std::span<const records::staff_info> awkward_records() {
   const std::string li = gbk("李"), name7 = gbk("欧阳明月清风徐"), male = gbk("男");
-  static const staff_info records[] = {
+  static const records::staff_info records[] = {
       record(1001, gbk("张三"), male, 30, gbk("本科"), 3000, gbk("北京海淀"), 12345678),
       record(INT_MIN, name7 + "x", male + "x", INT_MIN, std::string(29, 'E'), -0.0,
              std::string(29, 'A'), INT_MIN),
@@ -83,18 +85,18 @@ std::span<const staff_info> awkward_records() {
 }
 
 TEST(RecordLineWriter, MatchesTheCLibraryOverAwkwardValues) {
-  for (const staff_info& r : awkward_records()) {
+  for (const records::staff_info& r : awkward_records()) {
     SCOPED_TRACE(readable(c_library_line(line_format, r)));
-    EXPECT_EQ(record_line(r), c_library_line(line_format, r));
+    EXPECT_EQ(records::record_line(r), c_library_line(line_format, r));
   }
 }
 
 // The listing's row is the same fields left-aligned, as printf's "%-16ld" and so on pad them.
 TEST(ListingRow, MatchesTheCLibraryOverAwkwardValues) {
-  for (const staff_info& r : awkward_records()) {
+  for (const records::staff_info& r : awkward_records()) {
     const std::string expected = c_library_line(row_format, r);
     SCOPED_TRACE(readable(expected));
-    EXPECT_EQ(listing_row(r).view(), expected);
+    EXPECT_EQ(records::listing_row(r).view(), expected);
   }
 }
 
@@ -115,43 +117,44 @@ std::size_t no_column_a_double_byte_character(std::string_view text) {
 
 // Each text is filled by the columns the screen shows it in, the numbers as always.
 TEST(ListingRow, FillsTheTextsToTheirWidthsInTheScreensColumns) {
-  const staff_info r =
+  const records::staff_info r =
       record(1002, gbk("阿·李"), gbk("女"), 31, gbk("lǚ"), 3500, gbk("上海a"), 87654321);
-  EXPECT_EQ(readable(listing_row(r, one_column_a_character).view()),
+  EXPECT_EQ(readable(records::listing_row(r, one_column_a_character).view()),
             "1002            阿·李" + std::string(13, ' ') + "女" + std::string(9, ' ') +
                 "31        lǚ" + std::string(28, ' ') + "3500.000000    上海a" +
                 std::string(27, ' ') + "87654321       \n");
-  EXPECT_EQ(listing_row(r, nullptr).view(), listing_row(r).view());
+  EXPECT_EQ(records::listing_row(r, nullptr).view(), records::listing_row(r).view());
 }
 
 // The longest texts that take no columns at all get their columns' whole widths as fill.
 TEST(ListingRow, HoldsTheMostFillAnyScreenAsksFor) {
   const std::string name7 = gbk("欧阳明月清风徐"), edu14 = gbk("欧阳明月清风徐欧阳明月清风徐");
-  const staff_info r = record(INT_MIN, name7 + "x", gbk("男") + "x", INT_MIN, edu14 + "x", -DBL_MAX,
-                              edu14 + "x", INT_MIN);
-  const std::string row(listing_row(r, no_column_a_double_byte_character).view());
-  EXPECT_EQ(row.size(), listing_row(r).view().size() + std::size_t{7 * 2 + 2 + 14 * 2 + 14 * 2})
+  const records::staff_info r = record(INT_MIN, name7 + "x", gbk("男") + "x", INT_MIN, edu14 + "x",
+                                       -DBL_MAX, edu14 + "x", INT_MIN);
+  const std::string row(records::listing_row(r, no_column_a_double_byte_character).view());
+  EXPECT_EQ(row.size(),
+            records::listing_row(r).view().size() + std::size_t{7 * 2 + 2 + 14 * 2 + 14 * 2})
       << readable(row);
   EXPECT_EQ(row.substr(11, 5 + 15 + 15), std::string(5, ' ') + name7 + "x" + std::string(15, ' '));
 }
 
 TEST(RecordLineWriter, SpellsAWholeLine) {
-  const staff_info r =
+  const records::staff_info r =
       record(1001, gbk("张三"), gbk("男"), 30, gbk("本科"), 3000, gbk("北京海淀"), 12345678);
-  EXPECT_EQ(readable(record_line(r)),
+  EXPECT_EQ(readable(records::record_line(r)),
             "            1001            张三        男        30                          本科"
             "    3000.000000                      北京海淀       12345678\n");
-  EXPECT_EQ(record_line(r).size(), 143u);
+  EXPECT_EQ(records::record_line(r).size(), 143u);
 }
 
 // ---- The reader: stated cases ----
 
 struct read_case {
   std::string name;
-  std::string bytes;    // the file, UTF-8 (converted to GBK) unless raw
-  int result;           // fields stored, or -1 at the end of the file
-  staff_info expected;  // the record afterwards, starting from before()
-  std::string rest;     // what is still unread, UTF-8
+  std::string bytes;             // the file, UTF-8 (converted to GBK) unless raw
+  int result;                    // fields stored, or -1 at the end of the file
+  records::staff_info expected;  // the record afterwards, starting from before()
+  std::string rest;              // what is still unread, UTF-8
 };
 
 void PrintTo(const read_case& c, std::ostream* os) { *os << c.name; }
@@ -230,23 +233,25 @@ const read_case read_cases[] = {
 
 class RecordReader : public testing::TestWithParam<read_case> {};
 
-void expect_record_eq(const staff_info& actual, const staff_info& expected) {
+void expect_record_eq(const records::staff_info& actual, const records::staff_info& expected) {
   EXPECT_EQ(actual.number, expected.number);
-  EXPECT_EQ(readable(field_text(actual.name)), readable(field_text(expected.name)));
-  EXPECT_EQ(readable(field_text(actual.sex)), readable(field_text(expected.sex)));
+  EXPECT_EQ(readable(text::field_text(actual.name)), readable(text::field_text(expected.name)));
+  EXPECT_EQ(readable(text::field_text(actual.sex)), readable(text::field_text(expected.sex)));
   EXPECT_EQ(actual.age, expected.age);
-  EXPECT_EQ(readable(field_text(actual.education)), readable(field_text(expected.education)));
+  EXPECT_EQ(readable(text::field_text(actual.education)),
+            readable(text::field_text(expected.education)));
   EXPECT_EQ(std::bit_cast<std::uint64_t>(actual.wage), std::bit_cast<std::uint64_t>(expected.wage))
       << actual.wage << " vs " << expected.wage;
-  EXPECT_EQ(readable(field_text(actual.address)), readable(field_text(expected.address)));
+  EXPECT_EQ(readable(text::field_text(actual.address)),
+            readable(text::field_text(expected.address)));
   EXPECT_EQ(actual.phone, expected.phone);
 }
 
 TEST_P(RecordReader, StoresAndLeaves) {
   const read_case& c = GetParam();
   const std::string bytes = gbk(c.bytes);
-  record_reader reader(std::string_view{bytes});
-  staff_info r = before();
+  records::record_reader reader(std::string_view{bytes});
+  records::staff_info r = before();
   EXPECT_EQ(reader.read(r), c.result);
   expect_record_eq(r, c.expected);
   EXPECT_EQ(readable(bytes.substr(reader.offset())), readable(gbk(c.rest)));
@@ -265,7 +270,7 @@ struct oracle_record {
 };
 
 oracle_record oracle_before() {
-  const staff_info b = before();
+  const records::staff_info b = before();
   oracle_record o{b.number, b.age, b.phone, {}, {}, {}, {}, b.wage};
   std::snprintf(o.name, sizeof o.name, "%s", b.name.data());
   std::snprintf(o.sex, sizeof o.sex, "%s", b.sex.data());
@@ -285,8 +290,10 @@ bool fits_int32(long v) { return v >= INT_MIN && v <= INT_MAX; }
 // store them whole; files that lead there are outside the comparison.
 bool fits_fields(const oracle_record& o) {
   return fits_int32(o.number) && fits_int32(o.age) && fits_int32(o.phone) &&
-         std::strlen(o.name) < name_capacity && std::strlen(o.sex) < sex_capacity &&
-         std::strlen(o.education) < education_capacity && std::strlen(o.address) < address_capacity;
+         std::strlen(o.name) < records::name_capacity &&
+         std::strlen(o.sex) < records::sex_capacity &&
+         std::strlen(o.education) < records::education_capacity &&
+         std::strlen(o.address) < records::address_capacity;
 }
 
 // Every read of the file by both, until either reports nothing stored. Returns false (and
@@ -307,19 +314,19 @@ bool oracle_reads(FILE* f, std::vector<read_step>& steps) {
   }
 }
 
-void expect_same_reads(record_reader& reader, const std::vector<read_step>& steps) {
-  staff_info r = before();
+void expect_same_reads(records::record_reader& reader, const std::vector<read_step>& steps) {
+  records::staff_info r = before();
   for (std::size_t k = 0; k < steps.size(); ++k) {
     SCOPED_TRACE("read " + std::to_string(k));
     const read_step& s = steps[k];
     ASSERT_EQ(reader.read(r), s.result);
     ASSERT_EQ(r.number, s.fields.number);
-    ASSERT_EQ(field_text(r.name), s.fields.name);
-    ASSERT_EQ(field_text(r.sex), s.fields.sex);
+    ASSERT_EQ(text::field_text(r.name), s.fields.name);
+    ASSERT_EQ(text::field_text(r.sex), s.fields.sex);
     ASSERT_EQ(r.age, s.fields.age);
-    ASSERT_EQ(field_text(r.education), s.fields.education);
+    ASSERT_EQ(text::field_text(r.education), s.fields.education);
     ASSERT_EQ(std::bit_cast<std::uint64_t>(r.wage), std::bit_cast<std::uint64_t>(s.fields.wage));
-    ASSERT_EQ(field_text(r.address), s.fields.address);
+    ASSERT_EQ(text::field_text(r.address), s.fields.address);
     ASSERT_EQ(r.phone, s.fields.phone);
     ASSERT_EQ(reader.offset(), static_cast<std::uint64_t>(s.offset));
   }
@@ -454,10 +461,14 @@ class line_maker {
   bool faithful_ = false;
 };
 
-TEST(RecordReaderAgainstScanf, GeneratedFilesInMemory) {
-  line_maker maker(20240611);
+// Calls check(bytes, steps) on generated files and the C library's reads of them, until it
+// has compared `wanted` files that both read alike (the generator stays mostly inside them),
+// or check failed.
+template <class Check>
+void over_generated_files(std::uint32_t seed, int wanted, Check check) {
+  line_maker maker(seed);
   int compared = 0;
-  for (int attempt = 0; attempt < 6000 && compared < 3000; ++attempt) {
+  for (int attempt = 0; attempt < 2 * wanted && compared < wanted; ++attempt) {
     std::string bytes = maker.file();
     std::vector<read_step> steps;
     FILE* f = fmemopen(bytes.data(), bytes.size(), "r");
@@ -467,15 +478,65 @@ TEST(RecordReaderAgainstScanf, GeneratedFilesInMemory) {
     if (!comparable) continue;
     ++compared;
     SCOPED_TRACE(readable(bytes));
-    record_reader reader(std::string_view{bytes});
-    expect_same_reads(reader, steps);
-    if (HasFatalFailure()) return;
+    check(bytes, steps);
+    if (testing::Test::HasFatalFailure()) return;
   }
-  EXPECT_GE(compared, 2000);  // the generator stays mostly inside what both read alike
+  EXPECT_GE(compared, 2 * wanted / 3);
 }
 
-// The same through a file descriptor: a file many times the reader's buffer, so that values
-// straddle the buffer's edges; every line reads whole, so the comparison runs to the end.
+TEST(RecordReaderAgainstScanf, GeneratedFilesInMemory) {
+  over_generated_files(20240611, 3000, [](const std::string& bytes, const auto& steps) {
+    records::record_reader reader(std::string_view{bytes});
+    expect_same_reads(reader, steps);
+  });
+}
+
+// The bytes handed over a few at a time, as a pipe hands over what has arrived, in the sizes
+// given over and over; then the end, or a failure of the source.
+struct chunked_source {
+  std::string_view bytes;
+  std::vector<std::size_t> sizes;
+  bool fails_at_end = false;
+  std::size_t at = 0;
+  std::size_t calls = 0;
+  std::ptrdiff_t operator()(std::span<char> into) {
+    if (at == bytes.size()) return fails_at_end ? -1 : 0;
+    const std::size_t n = std::min({sizes[calls++ % sizes.size()], into.size(), bytes.size() - at});
+    std::memcpy(into.data(), bytes.data() + at, n);
+    at += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+};
+
+// Values and lines split between any two reads of the source read as they do whole.
+TEST(RecordReaderAgainstScanf, GeneratedFilesInChunksOfAnySize) {
+  std::size_t k = 0;
+  over_generated_files(20240612, 1000, [&k](const std::string& bytes, const auto& steps) {
+    ++k;
+    chunked_source chunks{bytes, {1 + k % 7, 1, 2 + k % 150}};
+    records::record_reader reader(std::ref(chunks));
+    expect_same_reads(reader, steps);
+    EXPECT_FALSE(reader.failed());
+  });
+}
+
+// A source that fails ends the records as the end of the bytes does, and the reader says so.
+TEST(RecordReader, ASourceThatFailsEndsTheRecordsAndIsTold) {
+  const std::string line =
+      records::record_line(record(1001, "li", "m", 30, "college", 2500.5, "street", 62345678));
+  chunked_source chunks{line, {5}, /*fails_at_end=*/true};
+  records::record_reader reader(std::ref(chunks));
+  records::staff_info r = before();
+  EXPECT_EQ(reader.read(r), 8);
+  EXPECT_EQ(r.number, 1001);
+  EXPECT_EQ(reader.read(r), -1);
+  EXPECT_TRUE(reader.failed());
+  EXPECT_EQ(reader.offset(), line.size());
+}
+
+// The same through a file descriptor, read as the listing reads the data file (in the turns
+// that appends keep out of): a file many times the reader's buffer, so that values straddle
+// the buffer's edges; every line reads whole, so the comparison runs to the end.
 TEST(RecordReaderAgainstScanf, LargeFileThroughADescriptor) {
   line_maker maker(7);
   std::string bytes;
@@ -496,8 +557,11 @@ TEST(RecordReaderAgainstScanf, LargeFileThroughADescriptor) {
   ASSERT_GT(steps.size(), 4000u);
   const int fd = ::open(path.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
-  record_reader reader(fd);
+  records::reads_in_turns reads(fd);
+  records::record_reader reader(std::ref(reads));
   expect_same_reads(reader, steps);
+  EXPECT_FALSE(reader.failed());
+  EXPECT_FALSE(reads.raced());
   ::close(fd);
   std::filesystem::remove(path);
 }
@@ -533,18 +597,18 @@ class exact_line_maker {
       const auto v = static_cast<std::int32_t>(rng_() % limit);
       return pick(4) == 0 ? -v : v;
     };
-    staff_info r{};
+    records::staff_info r{};
     r.number = pick(20) == 0 ? INT_MIN : integer(9);
-    set_field(r.name, text(15));
-    set_field(r.sex, text(3));
+    text::set_field(r.name, text(15));
+    text::set_field(r.sex, text(3));
     r.age = pick(10) == 0 ? INT_MIN + 1 : integer(8);
-    set_field(r.education, text(29));
+    text::set_field(r.education, text(29));
     // Wages of up to 14 digits, which the column holds whole.
     const auto cents = static_cast<double>(rng_() % 100000000000u);
     r.wage = (pick(4) == 0 ? -cents : cents) / std::pow(10.0, pick(7));
-    set_field(r.address, text(29));
+    text::set_field(r.address, text(29));
     r.phone = pick(20) == 0 ? INT_MAX : integer(9);
-    return record_line(r);
+    return records::record_line(r);
   }
 
   std::string near_exact_line() {
@@ -586,8 +650,8 @@ class exact_line_maker {
 
 // Both ways of reading, read by read, store the same bytes in the whole record (the slot
 // starts as a listing's does, holding an earlier record) and stop at the same byte.
-void expect_read_alike(record_reader& fast, record_reader& plain) {
-  staff_info a = before(), b = before();
+void expect_read_alike(records::record_reader& fast, records::record_reader& plain) {
+  records::staff_info a = before(), b = before();
   for (int k = 0;; ++k) {
     SCOPED_TRACE("read " + std::to_string(k));
     const int got = fast.read(a);
@@ -610,7 +674,7 @@ TEST(RecordReaderExactLayout, ReadsAsTheGeneralReaderOverRandomFiles) {
   for (int n = 0; n < 20000; ++n) {
     const std::string bytes = maker.file(1 + static_cast<std::size_t>(n % 4));
     SCOPED_TRACE(readable(bytes));
-    record_reader fast(std::string_view{bytes}), plain(std::string_view{bytes});
+    records::record_reader fast(std::string_view{bytes}), plain(std::string_view{bytes});
     expect_read_alike(fast, plain);
     if (HasFatalFailure()) return;
   }
@@ -632,7 +696,8 @@ TEST(RecordReaderExactLayout, ReadsAsTheGeneralReaderThroughADescriptor) {
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
   {
-    record_reader fast(a), plain(b);
+    records::reads_in_turns reads_a(a), reads_b(b);
+    records::record_reader fast(std::ref(reads_a)), plain(std::ref(reads_b));
     expect_read_alike(fast, plain);
   }
   ::close(a);
@@ -645,7 +710,7 @@ TEST(RecordReaderExactLayout, ReadsTheStatedCasesAlike) {
   for (const read_case& c : read_cases) {
     SCOPED_TRACE(c.name);
     const std::string bytes = gbk(c.bytes);
-    record_reader fast(std::string_view{bytes}), plain(std::string_view{bytes});
+    records::record_reader fast(std::string_view{bytes}), plain(std::string_view{bytes});
     expect_read_alike(fast, plain);
   }
 }
@@ -657,7 +722,7 @@ TEST(RecordReaderExactLayout, ReadsTheStatedCasesAlike) {
 // decimals stand.
 TEST(RecordLineColumns, EveryRecordReadsBack) {
   const std::string male = gbk("男");
-  const staff_info records[] = {
+  const records::staff_info records[] = {
       record(1001, gbk("张三"), male, 30, gbk("本科"), 3000, gbk("北京海淀"), 12345678),
       record(7, "Wang Wu", male, 25, "", 800, gbk("上海市 徐汇区"), 5550123),
       record(INT_MIN, "", "", -999999999, "", -9999999.999999, "", INT_MIN),
@@ -670,16 +735,17 @@ TEST(RecordLineColumns, EveryRecordReadsBack) {
       record(7, "n", "s", 1, "e", 123456789012.345678, "a", 7),
       record(7, "n", "s", 1, "e", -DBL_MAX, "a", 7),
   };
-  for (const staff_info& r : records) {
-    const std::string line = record_line(r);
+  for (const records::staff_info& r : records) {
+    const std::string line = records::record_line(r);
     SCOPED_TRACE(readable(line));
-    staff_info expected = r;
-    expected.wage = std::strtod(std::string(fixed6_text(r.wage).view()).c_str(), nullptr);
+    records::staff_info expected = r;
+    expected.wage = std::strtod(std::string(text::fixed6_text(r.wage).view()).c_str(), nullptr);
     const std::string_view bytes = std::string_view(line).substr(0, line.size() - 1);
-    const std::optional<staff_info> back = read_columns(bytes);
+    const std::optional<records::staff_info> back = records::read_columns(bytes);
     ASSERT_TRUE(back.has_value());
     expect_record_eq(*back, expected);
-    const std::optional<staff_info> from_crlf = read_columns(std::string(bytes) + "\r");
+    const std::optional<records::staff_info> from_crlf =
+        records::read_columns(std::string(bytes) + "\r");
     ASSERT_TRUE(from_crlf.has_value());
     expect_record_eq(*from_crlf, expected);
   }
@@ -735,7 +801,7 @@ TEST_P(RecordLineColumnsRefuse, AnyOtherShape) {
   const std::string was = gbk(c.was);
   ASSERT_EQ(line.substr(c.at, was.size()), was);
   line.replace(c.at, was.size(), c.now);
-  EXPECT_FALSE(read_columns(line).has_value()) << readable(line);
+  EXPECT_FALSE(records::read_columns(line).has_value()) << readable(line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, RecordLineColumnsRefuse, testing::ValuesIn(column_refusals),

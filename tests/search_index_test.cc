@@ -44,19 +44,20 @@ struct session_kind {
 const session_kind session_kinds[] = {
     {"SecondEdition", false, 1500, 0, 4},
     {"FullEdition", true, 1500, 0, 4},
-    {"FullRegister", true, 300, max_staffs - 3, 8},
+    {"FullRegister", true, 300, records::max_staffs - 3, 8},
 };
 
 class session {
  public:
-  explicit session(std::uint64_t seed) : rng_(seed), reg_(std::make_unique<staff_register>()) {}
+  explicit session(std::uint64_t seed)
+      : rng_(seed), reg_(std::make_unique<records::staff_register>()) {}
   ~session() { close(null_); }
   session(const session&) = delete;
   session& operator=(const session&) = delete;
 
   void run(const session_kind& kind) {
     enter(kind.filled);
-    index_settle(*reg_);
+    records::index_settle(*reg_);
     for (int op = 0; op < kind.operations && !testing::Test::HasFatalFailure(); ++op) {
       switch (pick(0, kind.lists ? 9 : 8)) {
         case 0:
@@ -95,38 +96,38 @@ class session {
     field[n] = '\0';
   }
 
-  staff_info some_record() {
-    staff_info r{};
+  records::staff_info some_record() {
+    records::staff_info r{};
     r.number = one_of(numbers);
-    fill(r.name, text_for(name_capacity));
+    fill(r.name, text_for(records::name_capacity));
     fill(r.sex, "M");
     r.age = chance(5) ? 0 : pick(18, 65);
-    fill(r.education, text_for(education_capacity));
+    fill(r.education, text_for(records::education_capacity));
     r.wage = 3000;
     fill(r.address, chance(10) ? "" : "Road 1");
     r.phone = pick(0, 99999999);
     return r;
   }
 
-  const staff_info& held_record() {
+  const records::staff_info& held_record() {
     return reg_->staffs[static_cast<std::size_t>(pick(0, reg_->count - 1))];
   }
 
   // As record entry holds each record: the slot filled, count raised, the index told; the
   // keys are sorted when the batch ends.
   void enter(int n) {
-    for (int i = 0; i < n && reg_->count < max_staffs; ++i) {
+    for (int i = 0; i < n && reg_->count < records::max_staffs; ++i) {
       reg_->staffs[static_cast<std::size_t>(reg_->count)] = some_record();
       ++reg_->count;
-      index_entered(*reg_);
+      records::index_entered(*reg_);
     }
-    if (chance(70)) index_settle(*reg_);
+    if (chance(70)) records::index_settle(*reg_);
   }
 
   void remove() {
     if (reg_->count == 0) return;
-    console con(null_, null_);
-    delete_record(con, *reg_, pick(0, reg_->count - 1));
+    io::console con(null_, null_);
+    records::delete_record(con, *reg_, pick(0, reg_->count - 1));
   }
 
   // The field menu as a clerk answers it, ending with 9, fed through a console.
@@ -138,8 +139,8 @@ class session {
       answers += std::to_string(choice) + "\n";
       switch (choice) {
         case 1: answers += std::to_string(one_of(numbers)) + "\n"; break;
-        case 2: answers += std::string(text_for(name_capacity)) + "\n"; break;
-        case 5: answers += std::string(text_for(education_capacity)) + "\n"; break;
+        case 2: answers += std::string(text_for(records::name_capacity)) + "\n"; break;
+        case 5: answers += std::string(text_for(records::education_capacity)) + "\n"; break;
         case 3: answers += "F\n"; break;
         case 4:
         case 8: answers += "30\n"; break;
@@ -153,8 +154,8 @@ class session {
     ASSERT_EQ(write(in, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
     lseek(in, 0, SEEK_SET);
     {
-      console con(in, null_);
-      modify_record(con, *reg_, pick(0, reg_->count - 1));
+      io::console con(in, null_);
+      records::modify_record(con, *reg_, pick(0, reg_->count - 1));
     }
     close(in);
   }
@@ -164,30 +165,34 @@ class session {
   // 0 that ends it.
   void list() {
     std::string file;
-    const int lines = pick(0, std::min(reg_->count + 3, max_staffs));
+    const int lines = pick(0, std::min(reg_->count + 3, records::max_staffs));
     for (int a = 0; a < lines; ++a) {
       const bool same = a < reg_->count && chance(60);
-      file += record_line(same ? reg_->staffs[static_cast<std::size_t>(a)] : some_record());
+      file +=
+          records::record_line(same ? reg_->staffs[static_cast<std::size_t>(a)] : some_record());
     }
-    record_reader reader(file);
-    slots_overwritten slots(*reg_);
+    records::record_reader reader(file);
+    records::slots_overwritten slots(*reg_);
     for (std::size_t a = 0; a < reg_->staffs.size(); ++a) {
-      const int fields = slots.overwrite(a, [&](staff_info& slot) { return reader.read(slot); });
+      const int fields =
+          slots.overwrite(a, [&](records::staff_info& slot) { return reader.read(slot); });
       if (fields <= 0 || reg_->staffs[a].age == 0) break;
     }
   }
 
-  query some_query() {
-    static constexpr search_mode modes[] = {search_mode::education, search_mode::number,
-                                            search_mode::name, static_cast<search_mode>(0),
-                                            static_cast<search_mode>(4)};
-    query q{chance(95) ? one_of(modes) : static_cast<search_mode>(pick(-1, 5)), 0, {}, true, 0};
+  records::query some_query() {
+    static constexpr io::search_mode modes[] = {
+        io::search_mode::education, io::search_mode::number, io::search_mode::name,
+        static_cast<io::search_mode>(0), static_cast<io::search_mode>(4)};
+    records::query q{
+        chance(95) ? one_of(modes) : static_cast<io::search_mode>(pick(-1, 5)), 0, {}, true, 0};
     const bool own = reg_->count > 0 && chance(50);
     q.number = own ? held_record().number : one_of(numbers);
-    std::string_view text = text_for(education_capacity);
+    std::string_view text = text_for(records::education_capacity);
     if (own) {
-      const staff_info& r = held_record();
-      text = q.mode == search_mode::education ? field_text(r.education) : field_text(r.name);
+      const records::staff_info& r = held_record();
+      text = q.mode == io::search_mode::education ? text::field_text(r.education)
+                                                  : text::field_text(r.name);
     }
     fill(q.text, text);
     q.text_size = text.size();
@@ -196,18 +201,18 @@ class session {
   }
 
   void search() {
-    const query q = some_query();
+    const records::query q = some_query();
     std::vector<std::int32_t> expected;
     for (std::int32_t i = 0; i < reg_->count; ++i) {
-      if (matches(q, reg_->staffs[static_cast<std::size_t>(i)])) expected.push_back(i);
+      if (records::matches(q, reg_->staffs[static_cast<std::size_t>(i)])) expected.push_back(i);
     }
     std::vector<std::int32_t> all;
-    for_each_match(*reg_, q, [&](std::int32_t i) {
+    records::for_each_match(*reg_, q, [&](std::int32_t i) {
       all.push_back(i);
       return true;
     });
     std::vector<std::int32_t> first;
-    for_each_match(*reg_, q, [&](std::int32_t i) {
+    records::for_each_match(*reg_, q, [&](std::int32_t i) {
       first.push_back(i);
       return false;
     });
@@ -225,13 +230,13 @@ class session {
 
   // The index as it stands, its new keys sorted in, is the one made afresh from the slots.
   void expect_in_step() {
-    auto now = std::make_unique<staff_register>(*reg_);
-    index_settle(*now);
-    auto fresh = std::make_unique<staff_register>(*reg_);
-    index_rebuild(*fresh);
+    auto now = std::make_unique<records::staff_register>(*reg_);
+    records::index_settle(*now);
+    auto fresh = std::make_unique<records::staff_register>(*reg_);
+    records::index_rebuild(*fresh);
     for (std::size_t m = 0; m < now->index.modes.size(); ++m) {
-      const key_index& a = now->index.modes[m];
-      const key_index& b = fresh->index.modes[m];
+      const records::key_index& a = now->index.modes[m];
+      const records::key_index& b = fresh->index.modes[m];
       ASSERT_EQ(a.size, reg_->count) << "mode place " << m;
       ASSERT_EQ(b.size, reg_->count);
       ASSERT_TRUE(std::equal(a.entries.begin(), a.entries.begin() + a.size, b.entries.begin()))
@@ -240,7 +245,7 @@ class session {
   }
 
   std::mt19937_64 rng_;
-  std::unique_ptr<staff_register> reg_;
+  std::unique_ptr<records::staff_register> reg_;
   int null_ = open("/dev/null", O_RDWR | O_CLOEXEC);
 };
 
@@ -269,22 +274,22 @@ INSTANTIATE_TEST_SUITE_P(Sessions, SearchIndex, testing::ValuesIn(session_kinds)
 
 // Two texts of one key are told apart by the whole comparison, whichever was filed first.
 TEST(SearchIndex, TextsOfOneKeyAreToldApart) {
-  auto reg = std::make_unique<staff_register>();
+  auto reg = std::make_unique<records::staff_register>();
   for (const std::string_view name : {"abwsw", "ahwcd", "abwsw", "ahwcd"}) {
-    staff_info& r = reg->staffs[static_cast<std::size_t>(reg->count++)];
-    set_field(r.name, name);
-    index_entered(*reg);
+    records::staff_info& r = reg->staffs[static_cast<std::size_t>(reg->count++)];
+    text::set_field(r.name, name);
+    records::index_entered(*reg);
   }
   const auto& names = reg->index.modes[2].entries;  // the modes' keys: education, number, name
   ASSERT_EQ(names[0] >> 32, names[1] >> 32) << "the two names no longer share a key";
   for (const bool settled : {false, true}) {
-    if (settled) index_settle(*reg);
+    if (settled) records::index_settle(*reg);
     for (const auto& [name, slots] :
          {std::pair{"abwsw", std::vector<std::int32_t>{0, 2}}, {"ahwcd", {1, 3}}}) {
-      query q{search_mode::name, 0, {}, true, std::string_view(name).size()};
-      set_field(q.text, name);
+      records::query q{io::search_mode::name, 0, {}, true, std::string_view(name).size()};
+      text::set_field(q.text, name);
       std::vector<std::int32_t> found;
-      for_each_match(*reg, q, [&](std::int32_t i) {
+      records::for_each_match(*reg, q, [&](std::int32_t i) {
         found.push_back(i);
         return true;
       });
@@ -308,7 +313,7 @@ TEST(SearchIndex, SortByKeysIsTheSortOfTheWholeEntries) {
       [&](std::uint32_t) { return static_cast<std::uint32_t>(rng() % 5) << 8 | 0xAB0000u; },
   };
   for (std::size_t k = 0; k < std::size(keys); ++k) {
-    for (const std::uint32_t n : {1u, 2u, 100u, static_cast<std::uint32_t>(max_staffs)}) {
+    for (const std::uint32_t n : {1u, 2u, 100u, static_cast<std::uint32_t>(records::max_staffs)}) {
       std::vector<std::uint64_t> entries;
       const std::uint32_t first_slot = static_cast<std::uint32_t>(rng() % 50);
       for (std::uint32_t i = 0; i < n; ++i) {
@@ -317,7 +322,7 @@ TEST(SearchIndex, SortByKeysIsTheSortOfTheWholeEntries) {
       std::vector<std::uint64_t> expected = entries;
       std::sort(expected.begin(), expected.end());
       std::vector<std::uint64_t> sorted(n);
-      sort_by_keys(entries, sorted);
+      records::sort_by_keys(entries, sorted);
       EXPECT_EQ(sorted, expected) << "keys " << k << ", " << n << " entries";
     }
   }
@@ -329,7 +334,7 @@ TEST(SearchIndex, FirstNotBelowIsLowerBound) {
   std::mt19937_64 rng(20240601);
   std::vector<std::size_t> sizes;
   for (std::size_t n = 0; n <= 300; ++n) sizes.push_back(n);
-  sizes.push_back(static_cast<std::size_t>(max_staffs));
+  sizes.push_back(static_cast<std::size_t>(records::max_staffs));
   for (const std::size_t n : sizes) {
     std::vector<std::uint64_t> sorted;
     for (std::size_t i = 0; i < n; ++i) sorted.push_back(2 * (rng() % (n / 2 + 3)) + 1);
@@ -337,7 +342,7 @@ TEST(SearchIndex, FirstNotBelowIsLowerBound) {
     std::vector<std::uint64_t> values = {0, 1, 2, UINT64_MAX};
     for (const std::uint64_t v : sorted) values.insert(values.end(), {v - 1, v, v + 1});
     for (const std::uint64_t v : values) {
-      ASSERT_EQ(first_not_below(sorted, v) - sorted.data(),
+      ASSERT_EQ(records::first_not_below(sorted, v) - sorted.data(),
                 std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin())
           << n << " entries, value " << v;
     }

@@ -40,14 +40,14 @@ struct result {
   std::size_t bad;
 };
 
-result convert(utf8_from_gbk& u, const std::string& gbk) {
-  std::vector<char> out(gbk.size() * utf8_from_gbk::max_growth + 1);
-  const utf8_from_gbk::converted c = u.convert(gbk, out.data());
+result convert(staff_export::utf8_from_gbk& u, const std::string& gbk) {
+  std::vector<char> out(gbk.size() * staff_export::utf8_from_gbk::max_growth + 1);
+  const staff_export::utf8_from_gbk::converted c = u.convert(gbk, out.data());
   return {std::string(out.data(), c.end), c.marked, c.bad};
 }
 
 TEST(Utf8FromGbk, AgreesWithIconvOnRandomBytes) {
-  static utf8_from_gbk u(",\"");
+  static staff_export::utf8_from_gbk u(",\"");
   std::mt19937 random(20240601);
   // Mostly lead and trail bytes, so that pairs valid and invalid both come up often.
   std::uniform_int_distribution<int> kind(0, 9), any(1, 255), high(0x80, 0xFF);
@@ -68,10 +68,10 @@ TEST(Utf8FromGbk, AgreesWithIconvOnRandomBytes) {
 
 // The zero byte ends a text given by its start: what follows it is not looked at.
 TEST(Utf8FromGbk, TextEndsAtItsZeroByte) {
-  static utf8_from_gbk u;
+  static staff_export::utf8_from_gbk u;
   const char field[] = "\xD5\xC5\xC8\xFD\0,\xFF";  // 张三, then bytes past the end
   std::vector<char> out(32);
-  const utf8_from_gbk::converted c = u.convert(field, out.data());
+  const staff_export::utf8_from_gbk::converted c = u.convert(field, out.data());
   EXPECT_EQ(std::string(out.data(), c.end), "张三");
   EXPECT_FALSE(c.marked);
   EXPECT_EQ(c.bad, 0u);

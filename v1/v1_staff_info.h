@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace staff_v1 {
+
 // Capacities count the terminating zero byte, so a name holds at most 15 bytes of text.
 inline constexpr std::size_t name_capacity = 16;
 inline constexpr std::size_t sex_capacity = 4;
@@ -28,3 +30,5 @@ struct staff_info {
 // No count: every batch is stored from slot 0 up, and only the size of the last batch tells
 // how many slots hold the current records.
 using staff_register = std::array<staff_info, max_staffs>;
+
+}  // namespace staff_v1

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace staff_v1 {
+
 static_assert(sizeof("主") == 3, "dialogue texts must be compiled to GBK (-fexec-charset=GBK)");
 
 inline constexpr std::string_view line_end = "\n";
@@ -29,3 +31,5 @@ inline constexpr std::string_view menu_search_mode =
 inline constexpr std::string_view prompt_search_education = "输入职工学历:\n";
 
 inline constexpr std::string_view menu_action = "删除信息请按：1\n修改信息请按：2\n";
+
+}  // namespace staff_v1

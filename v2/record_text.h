@@ -6,4 +6,8 @@
 
 #include "staff_info.h"
 
-std::string record_text(const staff_info& record);
+namespace staff_v2 {
+
+std::string record_text(const records::staff_info& record);
+
+}  // namespace staff_v2

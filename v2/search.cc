@@ -4,19 +4,23 @@
 #include "staff_v2.h"
 #include "v2_texts.h"
 
-std::optional<std::int32_t> staff_search(console& con, const staff_register& reg,
-                                         search_mode mode) {
-  const std::optional<query> q = ask_query(con, mode);
+namespace staff_v2 {
+
+std::optional<std::int32_t> staff_search(io::console& con, const records::staff_register& reg,
+                                         io::search_mode mode) {
+  const std::optional<records::query> q = records::ask_query(con, mode);
   if (!q) return std::nullopt;  // no prompt, no search, and no "not found" either
   std::optional<std::int32_t> first;
-  for_each_match(reg, *q, [&](std::int32_t i) {
+  records::for_each_match(reg, *q, [&](std::int32_t i) {
     first = i;
     return false;  // the first match only
   });
   if (!first) {
-    con.put(msg_not_found);
+    con.put(records::msg_not_found);
     return std::nullopt;
   }
-  staff_look(con, reg.staffs, /*end=*/*first + 1, /*start=*/*first);
+  records::staff_look(con, reg.staffs, /*end=*/*first + 1, /*start=*/*first);
   return first;  // its slot index is never shown
 }
+
+}  // namespace staff_v2

@@ -1,44 +1,26 @@
 // staff_v3, the full edition of the staff register.
-#include "ask.h"
-#include "choices.h"
-#include "data_file.h"
-#include "display.h"
-#include "filing.h"
-#include "filing_dialogue.h"
-#include "program.h"
+#include "edition.h"
 #include "staff_v3.h"
 #include "v3_texts.h"
 
+namespace staff_v3 {
 namespace {
 
 // The register of this run: static, so it starts zero-filled with count 0, and nothing is
 // loaded from the data file.
-staff_register reg;
+records::staff_register reg;
 
-void dialogue(console& con, filing_dialogue& filer) {
-  for (;;) {
-    switch (ask_choice<main_choice>(con, menu)) {
-      case main_choice::enter: staff_new(con, reg, ask_int(con, prompt_batch_size), filer); break;
-      case main_choice::display: staff_look(con, reg.staffs, /*end=*/reg.count, /*start=*/0); break;
-      case main_choice::search:
-        staff_search(con, reg, ask_choice<search_mode>(con, menu_search_mode));
-        break;
-      case main_choice::edit:
-        staff_DELandMOD(con, reg, ask_choice<action>(con, menu_action));
-        break;
-      case main_choice::list_file: staff_show(con, reg); break;
-      case main_choice::quit: return;
-      default: break;  // any other choice brings the menu back
-    }
-  }
-}
+constexpr records::edition_menu main_menu{
+    .text = menu,
+    .staff_new = staff_new,
+    .staff_search = staff_search,
+    .staff_DELandMOD = staff_DELandMOD,
+    .staff_show = staff_show,
+};
 
 }  // namespace
+}  // namespace staff_v3
 
 int main() {
-  system_data_file file;
-  filing filer(filing::layout::lines, file, system_clock());
-  filing_dialogue said(filer);
-  return run_dialogue([&said](console& con) { dialogue(con, said); },
-                      [&said] { return said.end(); });
+  return records::run_edition(staff_v3::main_menu, records::filing::layout::lines, staff_v3::reg);
 }

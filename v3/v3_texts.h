@@ -6,6 +6,8 @@
 
 #include "shared_texts.h"
 
+namespace staff_v3 {
+
 static_assert(sizeof("主") == 3, "dialogue texts must be compiled to GBK (-fexec-charset=GBK)");
 
 inline constexpr std::string_view menu =
@@ -25,3 +27,5 @@ static_assert(listing_header.size() == 133, "132 bytes of heads and dashes, then
 // After a listing that could not wait for another program's append to end.
 inline constexpr std::string_view msg_listing_raced =
     "列表时另一个程序一直占用着数据文件 tarvik.txt：那时正在写入的记录可能显示不完整，请再列一次。\n";
+
+}  // namespace staff_v3

@@ -11,22 +11,31 @@
 #include "terminal.h"
 #include "workbook_texts.h"
 
+namespace staff_workbook {
+namespace {
+
 // The workbook is whatever staff_export leaves under that name: it replaces the file only
 // when the new one is whole, so a file written since we looked is this export's, also when
 // staff_export ended with 1 for a line it could not take as written.
-int main() {
+int export_and_open() {
   if (!platform::start_up()) return 1;
   // The window speaks GBK, staff_export's messages included, whatever its code page was.
-  const terminal_session window(0, 1);
-  const std::optional<std::uint64_t> before = desktop::last_written(workbook_file);
-  const std::optional<int> status = desktop::run_beside("staff_export", {"-o", workbook_file});
-  if (!status) say_on_stderr(msg_export_not_started);
-  const std::optional<std::uint64_t> after = desktop::last_written(workbook_file);
+  const platform::terminal_session window(0, 1);
+  const std::optional<std::uint64_t> before = platform::desktop::last_written(workbook_file);
+  const std::optional<int> status =
+      platform::desktop::run_beside("staff_export", {"-o", workbook_file});
+  if (!status) io::say_on_stderr(msg_export_not_started);
+  const std::optional<std::uint64_t> after = platform::desktop::last_written(workbook_file);
   const bool written = status == 0 || (after && after != before);
-  const bool opened = written && desktop::open_with_users_program(workbook_file);
-  if (written && !opened) say_on_stderr(msg_workbook_not_opened);
+  const bool opened = written && platform::desktop::open_with_users_program(workbook_file);
+  if (written && !opened) io::say_on_stderr(msg_workbook_not_opened);
   if (status == 0 && opened) return 0;
-  hold_own_window(msg_press_any_key);
+  platform::hold_own_window(io::msg_press_any_key);
   if (status && *status != 0) return *status;
   return 1;
 }
+
+}  // namespace
+}  // namespace staff_workbook
+
+int main() { return staff_workbook::export_and_open(); }

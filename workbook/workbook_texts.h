@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace staff_workbook {
+
 static_assert(sizeof("主") == 3, "dialogue texts must be compiled to GBK (-fexec-charset=GBK)");
 
 // The workbook written in the register's folder, as the clerk's guide names it.
@@ -15,3 +17,5 @@ inline constexpr std::string_view msg_export_not_started =
 // On standard error, when the workbook was written but nothing opens it.
 inline constexpr std::string_view msg_workbook_not_opened =
     "职工.xlsx 已导出到登记表的文件夹，但是这台电脑上没有能打开它的程序（例如 Excel 或 WPS 表格）。\n";
+
+}  // namespace staff_workbook

@@ -4,6 +4,8 @@
 
 #include "signals.h"
 
+namespace records {
+
 std::optional<platform::file> open_data_file_for_reading() {
   return platform::file::open_for_reading(data_file_name);
 }
@@ -49,9 +51,9 @@ namespace {
 class system_filing_clock final : public filing_clock {
  public:
   std::int64_t now_ms() override { return platform::milliseconds_now(); }
-  void pause_ms(int ms) override { signals::pause_ms(ms); }
-  int endings() override { return signals::ending_caught(); }
-  int interrupts() override { return signals::interrupts_caught(); }
+  void pause_ms(int ms) override { platform::signals::pause_ms(ms); }
+  int endings() override { return platform::signals::ending_caught(); }
+  int interrupts() override { return platform::signals::interrupts_caught(); }
 };
 
 }  // namespace
@@ -60,3 +62,5 @@ filing_clock& system_clock() {
   static system_filing_clock clock;
   return clock;
 }
+
+}  // namespace records

@@ -6,14 +6,36 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform.h"
+#include "whole_read.h"
+
+namespace records {
 
 inline constexpr const char* data_file_name = "tarvik.txt";
 
 // Opens an existing data file for reading; never creates one.
 std::optional<platform::file> open_data_file_for_reading();
+
+// The data file's bytes for a reader of its record lines (record_reader's byte_source): each
+// read in a turn that appends keep out of, with the signals held for it
+// (platform::read_whole), so that no record shows as far as another program has written it.
+class reads_in_turns {
+ public:
+  explicit reads_in_turns(int fd) : fd_(fd) {}
+  std::ptrdiff_t operator()(std::span<char> into) {
+    return platform::read_whole(fd_, into, raced_);
+  }
+  // True once a read went ahead without waiting out another program's append any longer: a
+  // record being written then may have been read in part.
+  bool raced() const { return raced_; }
+
+ private:
+  int fd_;
+  bool raced_ = false;
+};
 
 // What filing needs of the file the name leads to, as the pager of a database needs it of its
 // file system: each call one try that never waits, so that every wait, every retry and every
@@ -92,3 +114,5 @@ class system_data_file final : public data_file {
 
 // The system's clock and signals.
 filing_clock& system_clock();
+
+}  // namespace records

@@ -10,6 +10,8 @@
 #include "number_text.h"
 #include "shared_texts.h"
 
+namespace records {
+
 namespace {
 
 // The pieces of a block, each written from p on, returning its end. A text is copied as its
@@ -23,15 +25,17 @@ namespace {
 }
 
 [[gnu::always_inline]] inline char* put(char* p, std::int32_t value) {
-  return std::to_chars(p, p + int_room, value).ptr;
+  return std::to_chars(p, p + text::int_room, value).ptr;
 }
 
-[[gnu::always_inline]] inline char* put(char* p, double wage) { return write_fixed6(p, wage); }
+[[gnu::always_inline]] inline char* put(char* p, double wage) {
+  return text::write_fixed6(p, wage);
+}
 
 template <std::size_t N>
 [[gnu::always_inline]] inline char* put(char* p, const std::array<char, N>& field) {
   std::memcpy(p, field.data(), N);
-  return p + field_text(field).size();
+  return p + text::field_text(field).size();
 }
 
 // One line of the block: its label, the value, the line end.
@@ -56,15 +60,15 @@ template <class Value>
 constexpr std::size_t block_room = label_number.size() + label_name.size() + label_sex.size() +
                                    label_age.size() + label_education.size() + label_wage.size() +
                                    label_address.size() + label_phone.size() + 8 * line_end.size() +
-                                   3 * int_room + fixed6_room + name_capacity + sex_capacity +
-                                   education_capacity + address_capacity;
+                                   3 * text::int_room + text::fixed6_room + name_capacity +
+                                   sex_capacity + education_capacity + address_capacity;
 
 }  // namespace
 
 // Each record's block is written straight into the console's buffer, with one check of its
 // room: the session shows thousands of blocks, and putting their pieces one by one, each
 // through a text of its own, cost most of its time (bench/README.md has the measure).
-void staff_look(console& con, std::span<const staff_info> staffs, std::int32_t end,
+void staff_look(io::console& con, std::span<const staff_info> staffs, std::int32_t end,
                 std::int32_t start) {
   end = std::min(end, static_cast<std::int32_t>(staffs.size()));  // never past the table
   for (std::int32_t s = std::max(start, 0); s < end; ++s) {
@@ -73,16 +77,18 @@ void staff_look(console& con, std::span<const staff_info> staffs, std::int32_t e
   }
 }
 
-void put_labelled_int(console& con, std::string_view label, std::int32_t value) {
+void put_labelled_int(io::console& con, std::string_view label, std::int32_t value) {
   if (label.size() > labelled_int_label_room) {  // more than its room: put as it comes
     con.put(label);
     con.put_int(value);
     con.put(line_end);
     return;
   }
-  constexpr std::size_t room = labelled_int_label_room + int_room + line_end.size();
+  constexpr std::size_t room = labelled_int_label_room + text::int_room + line_end.size();
   con.put_written<room>([label, value](char* first) {
     std::memcpy(first, label.data(), label.size());
     return put(put(first + label.size(), value), line_end);
   });
 }
+
+}  // namespace records

@@ -2,31 +2,25 @@
 
 #include "ask.h"
 #include "number_text.h"
+#include "record_entry.h"
 #include "search_index.h"
 #include "shared_texts.h"
 
-static_assert(says_number(msg_register_full, max_staffs), "the text tells the register's size");
+namespace records {
 
-void enter_fields(console& con, staff_info& slot) {
-  // The byte dropped after each number is normally its line end, so the text that follows
-  // starts on a fresh line; anything typed right after the number is dropped instead.
-  slot.number = ask_int(con, prompt_number, int_field::staff_number);
-  con.drop_char();
-  ask_text(con, prompt_name, slot.name);
-  ask_text(con, prompt_sex, slot.sex);
-  slot.age = ask_int(con, prompt_age, int_field::age);
-  con.drop_char();
-  ask_text(con, prompt_education, slot.education);
-  slot.wage = ask_wage(con, prompt_wage);
-  con.drop_char();
-  ask_text(con, prompt_address, slot.address);
-  slot.phone = ask_int(con, prompt_phone, int_field::phone);  // its line end stays pending
+static_assert(text::says_number(msg_register_full, max_staffs),
+              "the text tells the register's size");
+
+void enter_fields(io::console& con, staff_info& slot) {
+  constexpr io::entry_prompts prompts{prompt_number,    prompt_name, prompt_sex,     prompt_age,
+                                      prompt_education, prompt_wage, prompt_address, prompt_phone};
+  io::enter_fields(con, slot, prompts, io::ask_wage);
 }
 
 namespace {
 
 // One batch; false when the register filled up and entry must end at once.
-bool enter_batch(console& con, staff_register& reg, std::int32_t n, record_form form,
+bool enter_batch(io::console& con, staff_register& reg, std::int32_t n, record_form form,
                  filing_dialogue& filer) {
   for (std::int32_t i = 0; i < n; ++i) {
     if (reg.count == max_staffs) {
@@ -46,11 +40,11 @@ bool enter_batch(console& con, staff_register& reg, std::int32_t n, record_form 
 // only while records wait for it), on every way out.
 class entry_filing {
  public:
-  entry_filing(console& con, filing_dialogue& filer) : filer_(filer) { filer.begin_entry(con); }
+  entry_filing(io::console& con, filing_dialogue& filer) : filer_(filer) { filer.begin_entry(con); }
   ~entry_filing() {
     try {
       filer_.end_entry();
-    } catch (const output_failed&) {
+    } catch (const io::output_failed&) {
     }
   }
   entry_filing(const entry_filing&) = delete;
@@ -62,13 +56,13 @@ class entry_filing {
 
 }  // namespace
 
-void enter_batches(console& con, staff_register& reg, std::int32_t n,
+void enter_batches(io::console& con, staff_register& reg, std::int32_t n,
                    std::string_view prompt_continue, record_form form, filing_dialogue& filer) {
   {
     const entry_filing ptr1(con, filer);
     char go_on = 'e';
     while (go_on == 'e' && enter_batch(con, reg, n, form, filer)) {
-      const asking asked(con, prompt_continue);
+      const io::asking asked(con, prompt_continue);
       con.put(prompt_continue);
       con.discard_line();  // the rest of the telephone number's line
       go_on = con.read_char();
@@ -77,3 +71,5 @@ void enter_batches(console& con, staff_register& reg, std::int32_t n,
   index_settle(reg);                  // the records entered are searched for by key from here on
   con.put_int(reg.staffs[0].number);  // no line end: the menu follows on the same line
 }
+
+}  // namespace records

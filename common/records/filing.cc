@@ -7,6 +7,8 @@
 
 #include "build_options.h"
 
+namespace records {
+
 namespace {
 
 // The data file's line end: the one byte 0x0A, the file being kept in binary mode.
@@ -56,7 +58,7 @@ bool filing::turn::run_over() const {
 }
 
 filing::~filing() {
-  if (deferred_) signals::defer_ending(false);
+  if (deferred_) platform::signals::defer_ending(false);
 }
 
 // ---- The steps the dialogue asks for ----
@@ -235,7 +237,7 @@ platform::lock_result filing::take_turn(int wait_ms) {
   if (turn_->lock() == platform::lock_result::busy && wait_ms > 0) {
     turn_.reset();
     deferred_ = true;
-    signals::defer_ending(true);
+    platform::signals::defer_ending(true);
     turn_.emplace(file_, clock_, wait_ms);
     defer();
   }
@@ -469,7 +471,7 @@ bool filing::sync() {
 // then ends as the signal would have ended it.
 void filing::defer() {
   deferred_ = !waiting_.empty();
-  signals::defer_ending(deferred_);
+  platform::signals::defer_ending(deferred_);
 }
 
 // Once a wait for each cause: a clerk typing a batch while another program holds the file
@@ -492,7 +494,7 @@ void filing::tell_waiting(appended why, told& t) {
 
 // What holds after every transition, inside a step too.
 void filing::assert_state() const {
-  if constexpr (!checked_build) return;
+  if constexpr (!build_options::checked_build) return;
   if (turn_ && !file_open_) broken_promise("a turn on a file that is not open");
   if (!in_turn_.empty() && !turn_) broken_promise("records of a turn that has ended");
   if (fragment_size_ > 0 && !file_open_) broken_promise("a part of a record in a file let go");
@@ -516,7 +518,7 @@ void filing::assert_state() const {
 
 // What holds between steps.
 void filing::assert_rest() const {
-  if constexpr (!checked_build) return;
+  if constexpr (!build_options::checked_build) return;
   assert_state();
   const bool wait = !waiting_.empty();
   if (turn_ && state_ != state::open) broken_promise("a turn kept outside a run of appends");
@@ -538,3 +540,5 @@ void filing::broken_promise(const char* what) const {
   [[maybe_unused]] const bool told_it = platform::write_all(2, said);
   std::abort();
 }
+
+}  // namespace records

@@ -100,6 +100,8 @@
 #include "signals.h"
 #include "whole_read.h"
 
+namespace records {
+
 class filing {
  public:
   // How long a record waits for another program's turn before it waits in memory instead;
@@ -114,7 +116,7 @@ class filing {
     int idle_ms;
   };
   // What a clerk's program waits; the end's wait is told in msg_waiting_at_end.
-  static constexpr waits usual_waits{turn_wait_ms, 60'000, 500};
+  static constexpr waits usual_waits{platform::turn_wait_ms, 60'000, 500};
   // The waits of this program: the usual ones, or in the programs the tests drive with waits
   // of their own, those a test asks for (filing_waits_test.cc).
   static waits waits_of_this_build();
@@ -237,7 +239,7 @@ class filing {
     void count_append() { ++appends_; }
 
    private:
-    signals::hold held_;  // first: held before the lock is taken, let go after it
+    platform::signals::hold held_;  // first: held before the lock is taken, let go after it
     data_file& file_;
     filing_clock& clock_;
     platform::lock_result lock_;
@@ -303,3 +305,5 @@ class filing {
   // The clerk's interrupts counted when the end began: another cuts its wait short.
   int interrupts_at_end_ = 0;
 };
+
+}  // namespace records

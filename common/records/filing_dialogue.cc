@@ -5,12 +5,14 @@
 #include "shared_texts.h"
 #include "signals.h"
 
+namespace records {
+
 static_assert(filing::usual_waits.end_ms % 1000 == 0 &&
-                  says_number(msg_waiting_at_end, filing::usual_waits.end_ms / 1000) &&
-                  says_number(msg_waiting_at_end_busy, filing::usual_waits.end_ms / 1000) &&
-                  says_number(msg_waiting_at_end_in_use, filing::usual_waits.end_ms / 1000) &&
-                  says_number(msg_waiting_at_end_failed, filing::usual_waits.end_ms / 1000) &&
-                  says_number(msg_waiting_at_end_broken, filing::usual_waits.end_ms / 1000),
+                  text::says_number(msg_waiting_at_end, filing::usual_waits.end_ms / 1000) &&
+                  text::says_number(msg_waiting_at_end_busy, filing::usual_waits.end_ms / 1000) &&
+                  text::says_number(msg_waiting_at_end_in_use, filing::usual_waits.end_ms / 1000) &&
+                  text::says_number(msg_waiting_at_end_failed, filing::usual_waits.end_ms / 1000) &&
+                  text::says_number(msg_waiting_at_end_broken, filing::usual_waits.end_ms / 1000),
               "the end's messages tell the end's wait in seconds");
 
 namespace {
@@ -46,19 +48,19 @@ std::string_view text_of(filing::notice n) {
 // After a hang-up the terminal is gone: nothing more goes there, standard error included
 // when it is that terminal.
 void say_at_end(std::string_view message) {
-  if (signals::hung_up() && platform::is_terminal(2)) return;
-  say_on_stderr(message);
+  if (platform::signals::hung_up() && platform::is_terminal(2)) return;
+  io::say_on_stderr(message);
 }
 
 }  // namespace
 
-void cannot_open_file(console& con) {
+void cannot_open_file(io::console& con) {
   con.put(msg_cannot_open);
   con.flush();
-  throw dialogue_ended{1};
+  throw io::dialogue_ended{1};
 }
 
-void filing_dialogue::begin_entry(console& con) {
+void filing_dialogue::begin_entry(io::console& con) {
   if (!filing_.begin_entry()) cannot_open_file(con);
   con_ = &con;
   con.watch(this);
@@ -72,7 +74,7 @@ void filing_dialogue::file(std::string bytes, std::int32_t number) {
 
 void filing_dialogue::before_waiting() { show(filing_.idle()); }
 
-bool filing_dialogue::input_ended() { return signals::ending_caught() != 0; }
+bool filing_dialogue::input_ended() { return platform::signals::ending_caught() != 0; }
 
 int filing_dialogue::end() {
   if (con_) con_->watch(nullptr);
@@ -88,9 +90,10 @@ int filing_dialogue::end() {
     say_at_end(ended.synced ? msg_waiting_filed : msg_sync_failed);
   if (ended.unfiled.empty()) return 0;
   std::string told(msg_unfiled_numbers);
-  for (const std::int32_t number : ended.unfiled) told.append(" ").append(int_text(number).view());
+  for (const std::int32_t number : ended.unfiled)
+    told.append(" ").append(text::int_text(number).view());
   told.append(line_end);
-  say_on_stderr(told);  // even after a hang-up: standard error may be a log that still reads
+  io::say_on_stderr(told);  // even after a hang-up: standard error may be a log that still reads
   return 1;
 }
 
@@ -110,3 +113,5 @@ bool filing_dialogue::keep_waiting() {
     if (*answer == '1') return true;
   }
 }
+
+}  // namespace records

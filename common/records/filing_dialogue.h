@@ -16,11 +16,13 @@
 #include "console.h"
 #include "filing.h"
 
+namespace records {
+
 // Tells the clerk the data file cannot be opened, and ends the dialogue with status 1: the
 // program then ends as it always does (program.h), filing what waits.
-[[noreturn]] void cannot_open_file(console& con);
+[[noreturn]] void cannot_open_file(io::console& con);
 
-class filing_dialogue final : public wait_watcher {
+class filing_dialogue final : public io::wait_watcher {
  public:
   // Asks the clerk at the end whether to wait on: the question, then the first byte of the
   // answer that is not a space, or nothing when nobody can answer (platform::answer_on_console).
@@ -33,7 +35,7 @@ class filing_dialogue final : public wait_watcher {
 
   // Record entry begins on this console, which tells this watcher of its moments from now on;
   // when the data file can be neither opened nor created, says so and ends the dialogue.
-  void begin_entry(console& con);
+  void begin_entry(io::console& con);
   void end_entry();
   // Files a record just entered (filing::file), and shows what the clerk is to be told.
   void file(std::string bytes, std::int32_t number);
@@ -59,5 +61,7 @@ class filing_dialogue final : public wait_watcher {
 
   filing& filing_;
   asker ask_;
-  console* con_ = nullptr;
+  io::console* con_ = nullptr;
 };
+
+}  // namespace records

@@ -6,6 +6,8 @@
 
 #include "filing.h"
 
+namespace records {
+
 namespace {
 
 int milliseconds_from(const char* variable, int otherwise) {
@@ -23,3 +25,5 @@ filing::waits filing::waits_of_this_build() {
           milliseconds_from("STAFF_TEST_END_WAIT_MS", usual_waits.end_ms),
           milliseconds_from("STAFF_TEST_IDLE_WAIT_MS", usual_waits.idle_ms)};
 }
+
+}  // namespace records

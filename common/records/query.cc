@@ -6,13 +6,16 @@
 #include "ask.h"
 #include "shared_texts.h"
 
+namespace records {
+
 namespace {
 
-void read_search_text(console& con, std::string_view prompt, std::size_t capacity, query& q) {
-  const asking asked(con, prompt);
+void read_search_text(io::console& con, std::string_view prompt, std::size_t capacity, query& q) {
+  const io::asking asked(con, prompt);
   con.put(prompt);
   con.drop_char();  // normally the line end after the mode
-  q.text_fits = con.read_line(std::span(q.text).first(capacity), &q.text_size) == read_status::ok;
+  q.text_fits =
+      con.read_line(std::span(q.text).first(capacity), &q.text_size) == io::read_status::ok;
 }
 
 // Equal bytes up to and including the query's terminating zero mean equal texts.
@@ -23,16 +26,16 @@ bool same_text(const query& q, const std::array<char, N>& field) {
 
 }  // namespace
 
-std::optional<query> ask_query(console& con, search_mode mode) {
+std::optional<query> ask_query(io::console& con, io::search_mode mode) {
   query q{mode, 0, {}, true, 0};
   switch (mode) {
-    case search_mode::education:
+    case io::search_mode::education:
       read_search_text(con, prompt_search_education, education_capacity, q);
       break;
-    case search_mode::number:
-      q.number = ask_int(con, prompt_search_number, int_field::staff_number);
+    case io::search_mode::number:
+      q.number = io::ask_int(con, prompt_search_number, io::int_field::staff_number);
       break;
-    case search_mode::name: read_search_text(con, prompt_search_name, name_capacity, q); break;
+    case io::search_mode::name: read_search_text(con, prompt_search_name, name_capacity, q); break;
     default: return std::nullopt;
   }
   return q;
@@ -40,9 +43,11 @@ std::optional<query> ask_query(console& con, search_mode mode) {
 
 bool matches(const query& q, const staff_info& record) {
   switch (q.mode) {
-    case search_mode::education: return q.text_fits && same_text(q, record.education);
-    case search_mode::number: return record.number == q.number;
-    case search_mode::name: return q.text_fits && same_text(q, record.name);
+    case io::search_mode::education: return q.text_fits && same_text(q, record.education);
+    case io::search_mode::number: return record.number == q.number;
+    case io::search_mode::name: return q.text_fits && same_text(q, record.name);
     default: return false;
   }
 }
+
+}  // namespace records

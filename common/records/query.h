@@ -11,8 +11,10 @@
 #include "console.h"
 #include "staff_info.h"
 
+namespace records {
+
 struct query {
-  search_mode mode;
+  io::search_mode mode;
   std::int32_t number;
   std::array<char, education_capacity> text;  // large enough for every searched field
   bool text_fits;         // a text too long for the field (or holding a zero byte) matches nothing
@@ -20,7 +22,9 @@ struct query {
 };
 
 // Prints the mode's prompt and reads what to look for; nothing at all for other modes.
-std::optional<query> ask_query(console& con, search_mode mode);
+std::optional<query> ask_query(io::console& con, io::search_mode mode);
 
 // Whole-text, byte-for-byte equality, or equal staff numbers.
 bool matches(const query& q, const staff_info& record);
+
+}  // namespace records

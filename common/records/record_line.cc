@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "gbk.h"
 #include "number_text.h"
 #include "numeral.h"
-#include "platform.h"
-#include "whole_read.h"
+
+namespace records {
 
 namespace {
 
@@ -56,7 +57,7 @@ char* write_columns(char* first, const staff_info& r, align a, Measure columns_o
                       std::is_same_v<Measure, bytes_of_text>) {
           line.put(c.width, a, field);
         } else {
-          const std::string_view text = field_text(field);
+          const std::string_view text = text::field_text(field);
           line.put(c.width + text.size() - std::min(text.size(), columns_of(text)), a, field);
         }
         return true;
@@ -75,14 +76,15 @@ std::string record_line(const staff_info& r) {
   return std::string(line.view());
 }
 
-column_line listing_row(const staff_info& r, text_columns columns_of) {
+column_line listing_row(const staff_info& r, text::gbk::text_columns columns_of) {
   return column_line([&](char* first) {
     if (columns_of == nullptr) return write_columns(first, r, align::left, bytes_of_text{});
     return write_columns(first, r, align::left, columns_of);
   });
 }
 
-record_reader::record_reader(int fd) : fd_(fd), buffer_(buffer_size) {
+record_reader::record_reader(byte_source source)
+    : source_(std::move(source)), buffer_(buffer_size) {
   begin_ = next_ = end_ = buffer_.data();
 }
 
@@ -91,21 +93,21 @@ record_reader::record_reader(std::string_view bytes) {
   end_ = bytes.data() + bytes.size();
 }
 
-// Makes at least n bytes available from next_ on, unless the file ends first: what is left
-// unread moves to the front of the buffer and more is read after it, each read in a turn
-// that appends keep out, so that no record shows as far as another program has written it. A read
-// error ends the file like its end does: the rows read so far have been shown.
+// Makes at least n bytes available from next_ on, unless the bytes end first: what is left
+// unread moves to the front of the buffer and more is taken from the source after it. A
+// source that fails ends the bytes as their end does: the records read so far are all there
+// are.
 void record_reader::read_ahead(std::size_t n) {
   std::size_t have = static_cast<std::size_t>(end_ - next_);
-  if (fd_ < 0) return;
+  if (!source_) return;
   consumed_before_ += static_cast<std::uint64_t>(next_ - begin_);
   std::memmove(buffer_.data(), next_, have);
   begin_ = next_ = buffer_.data();
   while (have < n) {
-    const std::ptrdiff_t got = read_whole(fd_, std::span(buffer_).subspan(have), raced_);
+    const std::ptrdiff_t got = source_(std::span(buffer_).subspan(have));
     if (got <= 0) {
       failed_ = got < 0;
-      fd_ = -1;
+      source_ = nullptr;
       break;
     }
     have += static_cast<std::size_t>(got);
@@ -119,7 +121,7 @@ bool record_reader::skip_space() {
     // A pointer of its own: a byte read through next_ could be next_ itself, so stepping
     // next_ would store it for every byte.
     const char* p = next_;
-    while (p != end_ && is_space(*p)) ++p;
+    while (p != end_ && text::is_space(*p)) ++p;
     next_ = p;
     if (next_ != end_) return true;
     ensure(1);
@@ -143,9 +145,9 @@ bool record_reader::read_integer(std::size_t width, std::int32_t& value) {
   if (*p == '-' || *p == '+') ++p;
   const char* const digits = p;
   std::int64_t magnitude = 0;
-  for (; p != limit && is_digit(*p); ++p) magnitude = magnitude * 10 + (*p - '0');
+  for (; p != limit && text::is_digit(*p); ++p) magnitude = magnitude * 10 + (*p - '0');
   next_ = p;
-  return p != digits && to_int32(negative, magnitude, value);
+  return p != digits && text::to_int32(negative, magnitude, value);
 }
 
 // An optional sign, digits, an optional point and digits, an optional exponent, at most
@@ -162,7 +164,7 @@ bool record_reader::read_real(std::size_t width, double& value) {
   std::size_t digits = 0;
   for (; p != limit; ++p) {
     const char c = *p;
-    if (is_digit(c)) {
+    if (text::is_digit(c)) {
       ++digits;
     } else if (exponent && (p[-1] == 'e' || p[-1] == 'E') && (c == '-' || c == '+')) {
     } else if (digits > 0 && !exponent && (c == 'e' || c == 'E')) {
@@ -176,8 +178,8 @@ bool record_reader::read_real(std::size_t width, double& value) {
   const std::string_view numeral(next_, static_cast<std::size_t>(p - next_));
   next_ = p;
   if (digits == 0) return false;
-  if (!exponent && digits <= max_exact_digits) {
-    value = short_decimal_value(numeral);
+  if (!exponent && digits <= text::max_exact_digits) {
+    value = text::short_decimal_value(numeral);
     return true;
   }
   std::array<char, max_width + 1> terminated{};  // strtod wants its terminating zero
@@ -191,10 +193,10 @@ template <std::size_t N>
 void record_reader::read_text(std::size_t width, std::array<char, N>& field) {
   const char* const limit = window(width);
   const char* p = next_;
-  while (p != limit && !is_space(*p)) ++p;
+  while (p != limit && !text::is_space(*p)) ++p;
   const std::string_view token(next_, static_cast<std::size_t>(p - next_));
   next_ = p;
-  set_field(field, token.substr(0, gbk::size_cut_to(token, N - 1)));
+  text::set_field(field, token.substr(0, text::gbk::size_cut_to(token, N - 1)));
 }
 
 int record_reader::read(staff_info& r) {
@@ -271,10 +273,10 @@ bool exact_value(std::string_view value, std::int32_t& field) {
   if (value.size() == sign) return false;
   std::int64_t magnitude = 0;
   for (const char c : value.substr(sign)) {
-    if (!is_digit(c)) return false;
+    if (!text::is_digit(c)) return false;
     magnitude = magnitude * 10 + (c - '0');
   }
-  return to_int32(negative, magnitude, field);
+  return text::to_int32(negative, magnitude, field);
 }
 
 // An optional sign, digits, an optional point and digits, no exponent, all of the value: the
@@ -287,7 +289,7 @@ bool exact_value(std::string_view value, double& field) {
   std::size_t count = 0, decimals = 0;
   bool point = false;
   for (const char c : value.substr(sign)) {
-    if (is_digit(c)) {
+    if (text::is_digit(c)) {
       digits = digits * 10 + (c - '0');
       ++count;
       decimals += point;
@@ -298,7 +300,7 @@ bool exact_value(std::string_view value, double& field) {
     }
   }
   if (count == 0) return false;
-  field = decimal_value(negative, digits, decimals);
+  field = text::decimal_value(negative, digits, decimals);
   return true;
 }
 
@@ -307,7 +309,7 @@ bool exact_value(std::string_view value, double& field) {
 template <std::size_t N>
 bool exact_value(std::string_view value, std::array<char, N>& field) {
   if (!none_below_0x21(value.data(), value.data() + value.size())) return false;
-  set_field(field, value.substr(0, gbk::size_cut_to(value, N - 1)));
+  text::set_field(field, value.substr(0, text::gbk::size_cut_to(value, N - 1)));
   return true;
 }
 
@@ -380,7 +382,7 @@ namespace {
 std::size_t integer_digits(std::string_view value) {
   const std::size_t sign = !value.empty() && value.front() == '-';
   std::size_t n = sign;
-  while (n < value.size() && is_digit(value[n])) ++n;
+  while (n < value.size() && text::is_digit(value[n])) ++n;
   const std::size_t digits = n - sign;
   if (digits == 0 || (value[sign] == '0' && (digits > 1 || sign == 1))) return 0;
   return n;
@@ -393,7 +395,7 @@ bool column_value(std::string_view value, std::int32_t& field) {
   if (value.size() - negative > 10) return false;  // more digits than 32 bits hold
   std::int64_t magnitude = 0;
   for (const char c : value.substr(negative)) magnitude = magnitude * 10 + (c - '0');
-  return to_int32(negative, magnitude, field);
+  return text::to_int32(negative, magnitude, field);
 }
 
 // Digits as an integer is spelled (a lone 0 before the point, or -0 for a tiny negative, as
@@ -406,22 +408,22 @@ bool column_value(std::string_view value, double& field) {
   const std::string_view whole = value.substr(0, point);
   if (whole != "-0" && (whole.empty() || integer_digits(whole) != whole.size())) return false;
   if (!std::all_of(value.begin() + static_cast<std::ptrdiff_t>(point) + 1, value.end(),
-                   [](char c) { return is_digit(c); })) {
+                   [](char c) { return text::is_digit(c); })) {
     return false;
   }
-  if (value.size() - (value.front() == '-') - 1 <= max_exact_digits) {
-    field = short_decimal_value(value);
+  if (value.size() - (value.front() == '-') - 1 <= text::max_exact_digits) {
+    field = text::short_decimal_value(value);
     return true;
   }
   field = std::strtod(std::string(value).c_str(), nullptr);  // a wage wider than its column
-  return fixed6_text(field).view() == value;
+  return text::fixed6_text(field).view() == value;
 }
 
 // What the writer could have put there: no zero byte, and no more than the field holds.
 template <std::size_t N>
 bool column_value(std::string_view value, std::array<char, N>& field) {
   if (value.size() > N - 1 || value.find('\0') != std::string_view::npos) return false;
-  set_field(field, value);
+  text::set_field(field, value);
   return true;
 }
 
@@ -448,3 +450,5 @@ std::optional<staff_info> read_columns(std::string_view line) {
   if (!whole || at != line.size()) return std::nullopt;
   return r;
 }
+
+}  // namespace records

@@ -8,13 +8,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "gbk.h"
 #include "number_text.h"
 #include "staff_info.h"
+
+namespace records {
 
 // What a column holds, which decides how its value is spelled.
 enum class column_kind { integer, text, wage };
@@ -65,23 +70,23 @@ class column_writer {
   template <std::size_t N>
   void put(std::size_t width, align a, const std::array<char, N>& field) {
     static_assert(N <= fill);
-    place(width, a, field.data(), N, field_text(field).size());
+    place(width, a, field.data(), N, text::field_text(field).size());
   }
   void put(std::size_t width, align a, std::int32_t value) {
     if (a == align::left) {
-      fill_after(width, std::to_chars(next_, next_ + int_room, value).ptr);
+      fill_after(width, std::to_chars(next_, next_ + text::int_room, value).ptr);
       return;
     }
-    std::array<char, int_room> digits{};
+    std::array<char, text::int_room> digits{};
     const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    place(width, a, digits.data(), int_room, static_cast<std::size_t>(end - digits.data()));
+    place(width, a, digits.data(), text::int_room, static_cast<std::size_t>(end - digits.data()));
   }
   void put(std::size_t width, align a, double wage) {
     if (a == align::left) {
-      fill_after(width, write_fixed6(next_, wage));
+      fill_after(width, text::write_fixed6(next_, wage));
       return;
     }
-    const number_text text = fixed6_text(wage);
+    const text::number_text text = text::fixed6_text(wage);
     place(width, a, text.chars.data(), text.size, text.size);
   }
   void end() { *next_++ = '\n'; }
@@ -95,8 +100,8 @@ class column_writer {
   static constexpr std::size_t longest_line = [] {
     std::size_t n = 1 + fill;
     for (const record_column& c : record_columns) {
-      const std::size_t longest = c.kind == column_kind::integer ? int_room
-                                  : c.kind == column_kind::wage  ? fixed6_room
+      const std::size_t longest = c.kind == column_kind::integer ? text::int_room
+                                  : c.kind == column_kind::wage  ? text::fixed6_room
                                                                  : 2 * c.width;
       n += std::max(c.width, longest);
     }
@@ -146,14 +151,11 @@ class column_line {
   std::size_t size_;
 };
 
-// How many columns a GBK text takes where it is shown.
-using text_columns = std::size_t (*)(std::string_view gbk);
-
 // The listing's row of a record: the same columns, left-aligned, and a line end. Each text
 // is filled to its column's width in bytes, or, where columns_of is given, in the columns it
 // takes on the screen, so that the rows line up there however many bytes their characters
 // have.
-column_line listing_row(const staff_info& record, text_columns columns_of = nullptr);
+column_line listing_row(const staff_info& record, text::gbk::text_columns columns_of = nullptr);
 
 // Reads a line by its columns when it is exactly what the writer gives a record: line holds
 // its bytes before the line end (a carriage return there is allowed, for a file that went
@@ -164,7 +166,13 @@ column_line listing_row(const staff_info& record, text_columns columns_of = null
 // nothing, and the caller decides.
 std::optional<staff_info> read_columns(std::string_view line);
 
-// Reads record lines back, from a file descriptor (streamed through a fixed buffer, so a file
+// Where a record_reader takes its bytes from, as Lua's lzio takes a reader: called with room,
+// it puts what came next into it and returns the count; 0 at the end; anything less when the
+// bytes cannot be had (a device error, say), which ends them as the end does. The data file's
+// reads in their turns (data_file.h) are one; a test may hand over bytes in any chunks.
+using byte_source = std::function<std::ptrdiff_t(std::span<char> into)>;
+
+// Reads record lines back, from a source of bytes (streamed through a fixed buffer, so a file
 // of any size costs the same memory) or from bytes in memory.
 //
 // Each of the eight fields is read as the line's columns were written: white space (space,
@@ -175,7 +183,7 @@ std::optional<staff_info> read_columns(std::string_view line);
 // the reader never guesses where a column "should" have been.
 class record_reader {
  public:
-  explicit record_reader(int fd);
+  explicit record_reader(byte_source source);
   explicit record_reader(std::string_view bytes);
   record_reader(const record_reader&) = delete;
   record_reader& operator=(const record_reader&) = delete;
@@ -192,12 +200,9 @@ class record_reader {
   std::uint64_t offset() const {
     return consumed_before_ + static_cast<std::uint64_t>(next_ - begin_);
   }
-  // True once reading the file failed (a device error, say): the reads ended there as at the
-  // end of the file, and the records read so far are all there will be.
+  // True once the source failed (a device error, say): the reads ended there as at the end
+  // of the bytes, and the records read so far are all there will be.
   bool failed() const { return failed_; }
-  // True once a read went ahead without waiting out another program's append any longer: a
-  // record being written then may have been read in part.
-  bool raced() const { return raced_; }
 
  private:
   static constexpr std::size_t max_width = [] {
@@ -225,12 +230,13 @@ class record_reader {
     return true;
   }
 
-  int fd_ = -1;               // -1: the bytes in memory are all there is
-  std::vector<char> buffer_;  // what was last read from fd_
+  byte_source source_;        // empty: the bytes in memory are all there is
+  std::vector<char> buffer_;  // what was last read from source_
   const char* begin_ = nullptr;
   const char* next_ = nullptr;  // the next unread byte
   const char* end_ = nullptr;
-  std::uint64_t consumed_before_ = 0;  // bytes of the file before begin_
+  std::uint64_t consumed_before_ = 0;  // bytes of the source before begin_
   bool failed_ = false;
-  bool raced_ = false;
 };
+
+}  // namespace records

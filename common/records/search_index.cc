@@ -9,6 +9,8 @@
 
 #include "field.h"
 
+namespace records {
+
 namespace {
 
 constexpr std::uint64_t slot_bits = 0xFFFFFFFF;
@@ -20,17 +22,17 @@ std::uint64_t entry_of(std::uint32_t key, std::int32_t slot) {
 }
 
 // The modes in the order of search_index::modes; none for a number that names no mode.
-std::optional<std::size_t> mode_place(search_mode mode) {
+std::optional<std::size_t> mode_place(io::search_mode mode) {
   switch (mode) {
-    case search_mode::education: return 0;
-    case search_mode::number: return 1;
-    case search_mode::name: return 2;
+    case io::search_mode::education: return 0;
+    case io::search_mode::number: return 1;
+    case io::search_mode::name: return 2;
     default: return std::nullopt;
   }
 }
 
-constexpr search_mode every_mode[] = {search_mode::education, search_mode::number,
-                                      search_mode::name};
+constexpr io::search_mode every_mode[] = {io::search_mode::education, io::search_mode::number,
+                                          io::search_mode::name};
 
 // FNV-1a over the text's bytes, the two halves folded: equal texts, equal keys.
 std::uint32_t text_key(std::string_view text) {
@@ -42,11 +44,11 @@ std::uint32_t text_key(std::string_view text) {
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-std::uint32_t record_key(search_mode mode, const staff_info& r) {
+std::uint32_t record_key(io::search_mode mode, const staff_info& r) {
   switch (mode) {
-    case search_mode::education: return text_key(field_text(r.education));
-    case search_mode::number: return static_cast<std::uint32_t>(r.number);
-    default: return text_key(field_text(r.name));
+    case io::search_mode::education: return text_key(text::field_text(r.education));
+    case io::search_mode::number: return static_cast<std::uint32_t>(r.number);
+    default: return text_key(text::field_text(r.name));
   }
 }
 
@@ -82,7 +84,7 @@ void settle(staff_register& reg, std::size_t place) {
 // Slot k joins the keys of every mode, among the unsorted ones.
 void file_slot(staff_register& reg, std::int32_t k) {
   const staff_info& r = reg.staffs[static_cast<std::size_t>(k)];
-  for (const search_mode mode : every_mode) {
+  for (const io::search_mode mode : every_mode) {
     key_index& ix = reg.index.modes[*mode_place(mode)];
     ix.entries[static_cast<std::size_t>(ix.size++)] = entry_of(record_key(mode, r), k);
   }
@@ -131,7 +133,7 @@ const std::uint64_t* first_not_below(std::span<const std::uint64_t> sorted, std:
 
 slots_overwritten::keys slots_overwritten::keys_of(const staff_info& record) {
   keys k{};
-  for (const search_mode mode : every_mode) k[*mode_place(mode)] = record_key(mode, record);
+  for (const io::search_mode mode : every_mode) k[*mode_place(mode)] = record_key(mode, record);
   return k;
 }
 
@@ -144,7 +146,7 @@ void index_settle(staff_register& reg) {
 void index_deleting(staff_register& reg, std::int32_t k) {
   index_settle(reg);
   const staff_info& r = reg.staffs[static_cast<std::size_t>(k)];
-  for (const search_mode mode : every_mode) {
+  for (const io::search_mode mode : every_mode) {
     key_index& ix = reg.index.modes[*mode_place(mode)];
     const std::uint64_t leaving = entry_of(record_key(mode, r), k);
     // One pass drops the entry and moves every later slot down; a key's slots keep their order.
@@ -163,7 +165,7 @@ void index_rebuild(staff_register& reg) {
   index_settle(reg);
 }
 
-field_change::field_change(staff_register& reg, std::int32_t k, search_mode mode)
+field_change::field_change(staff_register& reg, std::int32_t k, io::search_mode mode)
     : reg_(reg), k_(k), mode_(mode) {
   settle(reg_, *mode_place(mode_));
   before_ = record_key(mode_, reg_.staffs[static_cast<std::size_t>(k_)]);
@@ -192,7 +194,7 @@ std::optional<key_entries> entries_for(const staff_register& reg, const query& q
   const std::optional<std::size_t> place = mode_place(q.mode);
   if (!place) return std::nullopt;
   std::uint32_t key = static_cast<std::uint32_t>(q.number);
-  if (q.mode != search_mode::number) {
+  if (q.mode != io::search_mode::number) {
     if (!q.text_fits) return std::nullopt;  // matches nothing
     key = text_key(std::string_view(q.text.data(), q.text_size));
   }
@@ -208,3 +210,5 @@ std::optional<key_entries> entries_for(const staff_register& reg, const query& q
                                   static_cast<std::size_t>(ix.size - ix.sorted)),
                      key};
 }
+
+}  // namespace records

@@ -19,6 +19,8 @@
 #include "query.h"
 #include "staff_info.h"
 
+namespace records {
+
 // The record just held in slot count - 1 joins the keys of every mode, unsorted for now.
 void index_entered(staff_register& reg);
 // Puts the keys that joined since the last time into order, after a batch of entries: a
@@ -34,7 +36,7 @@ void index_rebuild(staff_register& reg);
 // is filed under the key the record holds then.
 class field_change {
  public:
-  field_change(staff_register& reg, std::int32_t k, search_mode mode);
+  field_change(staff_register& reg, std::int32_t k, io::search_mode mode);
   ~field_change();
   field_change(const field_change&) = delete;
   field_change& operator=(const field_change&) = delete;
@@ -42,7 +44,7 @@ class field_change {
  private:
   staff_register& reg_;
   std::int32_t k_;
-  search_mode mode_;
+  io::search_mode mode_;
   std::uint32_t before_;
 };
 
@@ -116,3 +118,5 @@ void for_each_match(const staff_register& reg, const query& q, F&& on_match) {
     if (!on_match(static_cast<std::int32_t>(entry & 0xFFFFFFFF))) return;
   }
 }
+
+}  // namespace records

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace records {
+
 static_assert(sizeof("主") == 3, "dialogue texts must be compiled to GBK (-fexec-charset=GBK)");
 
 inline constexpr std::string_view line_end = "\n";
@@ -94,3 +96,5 @@ inline constexpr std::string_view menu_field =
 
 // Said when the data file cannot be opened; deliberately without a line end.
 inline constexpr std::string_view msg_cannot_open = "Cannot open file";
+
+}  // namespace records

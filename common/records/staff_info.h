@@ -7,6 +7,8 @@
 
 #include "field.h"
 
+namespace records {
+
 // Capacities count the terminating zero byte, so a name holds at most 15 bytes of text
 // (seven Chinese characters and one more single-byte character).
 inline constexpr std::size_t name_capacity = 16;
@@ -57,3 +59,5 @@ struct staff_register {
   std::int32_t count;
   search_index index;
 };
+
+}  // namespace records
