@@ -132,6 +132,14 @@ void spill(const fs::path& p, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string read_until_closed(int fd) {
+  std::string all;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+    all.append(buf, static_cast<std::size_t>(n));
+  return all;
+}
+
 work_dir::work_dir(std::string_view prefix) : path_(fresh_directory(prefix)) {}
 
 work_dir::~work_dir() {

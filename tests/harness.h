@@ -31,6 +31,8 @@ inline const std::string short_idle_wait = "STAFF_TEST_IDLE_WAIT_MS=5";
 // A file's bytes, empty when it cannot be read; and a file made to hold exactly these bytes.
 std::string slurp(const std::filesystem::path& p);
 void spill(const std::filesystem::path& p, std::string_view bytes);
+// Everything a pipe's reading end gives until every writer has closed it.
+std::string read_until_closed(int fd);
 
 // A fresh directory for one test, removed with everything in it afterwards.
 class work_dir {

@@ -111,25 +111,9 @@ class window {
   process::ending wait() { return program_->wait(std::chrono::seconds(60)); }
   const std::string& screen() const { return screen_.bytes(); }
   // What the terminal shows once the program has ended and nothing more can come.
-  std::string rest_of_screen() {
-    std::string rest;
-    char buf[4096];
-    pollfd p{master_, POLLIN, 0};
-    while (::poll(&p, 1, 0) > 0) {
-      const ssize_t n = ::read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      rest.append(buf, static_cast<std::size_t>(n));
-    }
-    return rest;
-  }
+  std::string rest_of_screen() { return pty_screen::rest(master_); }
   // Standard output when it is a pipe, to its end.
-  std::string piped_output() {
-    std::string all;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(output_, buf, sizeof buf)) > 0) all.append(buf, static_cast<std::size_t>(n));
-    return all;
-  }
+  std::string piped_output() { return read_until_closed(output_); }
 
  private:
   int master_ = -1;

@@ -39,6 +39,19 @@ class pty_screen {
   }
   // Every byte read so far.
   const std::string& bytes() const { return bytes_; }
+  // What the master holds now beyond what was read so far, without waiting: what a program
+  // that has ended left on its terminal.
+  static std::string rest(int master) {
+    std::string rest;
+    char buf[4096];
+    pollfd p{master, POLLIN, 0};
+    while (::poll(&p, 1, 0) > 0) {
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      rest.append(buf, static_cast<std::size_t>(n));
+    }
+    return rest;
+  }
 
  private:
   std::string bytes_;

@@ -486,25 +486,8 @@ class at_terminal {
   const std::string& screen() const { return screen_.bytes(); }
   // What the terminal shows after what was seen so far, once the program has ended and
   // nothing more can come.
-  std::string rest_of_screen() {
-    std::string rest;
-    char buf[4096];
-    pollfd p{master_, POLLIN, 0};
-    while (::poll(&p, 1, 0) > 0) {
-      const ssize_t n = ::read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      rest.append(buf, static_cast<std::size_t>(n));
-    }
-    return rest;
-  }
-  std::string errors() {
-    std::string all;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(errors_[0], buf, sizeof buf)) > 0)
-      all.append(buf, static_cast<std::size_t>(n));
-    return all;
-  }
+  std::string rest_of_screen() { return pty_screen::rest(master_); }
+  std::string errors() { return read_until_closed(errors_[0]); }
 
  private:
   int master_ = -1;
@@ -1302,9 +1285,7 @@ ran run_with_input(const std::string& program, const fs::path& dir, int in_fd) {
   process p(program, {.dir = dir, .streams = {in_fd, null, err[1]}});
   for (const int fd : {in_fd, null, err[1]}) ::close(fd);
   ran r;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;)
-    r.errors.append(buf, static_cast<std::size_t>(n));
+  r.errors = read_until_closed(err[0]);
   ::close(err[0]);
   r.status = p.wait().status;
   return r;
