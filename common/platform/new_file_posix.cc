@@ -13,6 +13,7 @@
 
 #include "new_file.h"
 #include "platform.h"
+#include "posix_common.h"
 #include "signals.h"
 
 namespace platform {
@@ -21,14 +22,8 @@ namespace {
 constexpr const char* folder_prefix = ".staff_export-";
 constexpr const char* name_in_folder = "export";
 
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A device behind the name (a link to /dev/full, say) has no disk to sync to.
-bool synced(int result) { return result == 0 || errno == EINVAL; }
+using posix::folder_of;
+using posix::synced;
 
 // A name that nobody can make ahead of us.
 std::string random_part() {
@@ -48,8 +43,13 @@ bool same_file(const struct stat& a, const struct stat& b) {
 // Unlinks every name in the folder. Only this program writes there: its own file, and the
 // temporary files of a library it gave the folder to.
 void empty_folder(int folder) {
-  DIR* const d = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 3));
-  if (d == nullptr) return;
+  const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 3);
+  if (listed < 0) return;
+  DIR* const d = ::fdopendir(listed);
+  if (d == nullptr) {
+    ::close(listed);
+    return;
+  }
   while (const dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
       ::unlinkat(folder, e->d_name, 0);
@@ -66,7 +66,6 @@ struct new_file::held {
   std::string folder_name;  // the private folder's name in its parent
   std::string target;       // the name in the parent that the file is for (create_beside)
   std::string library_folder, library_name;
-  bool in_place = false;
 
   held() = default;
   held(const held&) = delete;
@@ -224,7 +223,6 @@ new_file::placing new_file::put_in_place(const char* backup) {
     if (earlier_kept) ::renameat(h.parent, kept.c_str(), h.parent, h.target.c_str());
     return placing::refused;
   }
-  h.in_place = true;
   ::fsync(h.parent);  // the new name may be lost in a crash, never both files
   return earlier_kept ? placing::earlier_kept : placing::done;
 }

@@ -111,7 +111,6 @@ struct new_file::held {
   int file = -1;
   std::wstring target;  // the name the file is for (create_beside)
   std::string library_folder, library_name;
-  bool in_place = false;
 
   held() = default;
   held(const held&) = delete;
@@ -278,7 +277,6 @@ new_file::placing new_file::put_in_place(const char* backup) {
     if (earlier_kept) ::MoveFileExW(kept.c_str(), h.target.c_str(), MOVEFILE_WRITE_THROUGH);
     return placing::refused;
   }
-  h.in_place = true;
   take_permissions_of_folder(h.target);
   return earlier_kept ? placing::earlier_kept : placing::done;
 }

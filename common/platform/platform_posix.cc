@@ -19,6 +19,7 @@
 
 #include "gbk.h"
 #include "platform.h"
+#include "posix_common.h"
 #include "signals.h"
 #include "utf8.h"
 
@@ -96,12 +97,7 @@ std::int64_t milliseconds_now() {
   return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
 }
 
-namespace {
-
-// A device behind the name (a link to /dev/full, say) has no disk to sync to.
-bool synced(int result) { return result == 0 || errno == EINVAL; }
-
-}  // namespace
+using posix::synced;
 
 bool start_up() {
   const bool had_output = ::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF;
@@ -315,12 +311,7 @@ bool file::sync() {
 }
 
 bool file::sync_directory_of(const char* name) {
-  const std::string path = name;
-  const std::size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "."
-                                : slash == 0               ? "/"
-                                                           : path.substr(0, slash);
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(posix::folder_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool done = synced(::fsync(fd));
   ::close(fd);

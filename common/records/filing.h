@@ -143,9 +143,10 @@ class filing {
     broken,         // a record waits: a write broke off and our part could not be cut back
     still_broken,   // a record waits behind our part of one still in the file
     waiting_filed,  // every record that waited is in the file now
-    sync_failed,    // what was appended could not be put on the disk
+    sync_failed,    // what was appended could not be put on the disk (stays last)
   };
-  static constexpr std::size_t notice_kinds = 9;
+  // Each kind at most once a step, so a step's notices are at most one of each.
+  static constexpr std::size_t notice_kinds = static_cast<std::size_t>(notice::sync_failed) + 1;
   class told {
    public:
     void add(notice n);

@@ -4,7 +4,6 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
-#include <type_traits>
 
 namespace text {
 
@@ -28,35 +27,6 @@ constexpr std::array<char, 200> digit_pairs = [] {
   }
   return p;
 }();
-
-// The digits of an unsigned value as to_chars writes them, from first on where they fit;
-// returns their end. The count of digits comes from the value's bits and one comparison, and
-// the digits are written from the end two at a time from a table of the pairs "00" to "99".
-template <class Unsigned>
-constexpr char* write_digits_by_pairs(char* first, Unsigned value) {
-  static_assert(std::is_unsigned_v<Unsigned> && sizeof(Unsigned) <= 8);
-  const auto& powers = powers_of_ten_64;
-  const auto& pairs = digit_pairs;
-  // floor(bits * log10(2)) is the count of digits, or one less where the value is below the
-  // power of ten of that count.
-  const auto guess = static_cast<std::size_t>(std::bit_width(value | 1u)) * 1233 >> 12;
-  const std::size_t digits = guess + ((value | 1u) >= powers[guess]);
-  char* const end = first + digits;
-  char* p = end;
-  while (value >= 100) {
-    const auto pair = static_cast<std::size_t>(value % 100) * 2;
-    value /= 100;
-    *--p = pairs[pair + 1];
-    *--p = pairs[pair];
-  }
-  if (value >= 10) {
-    *--p = pairs[static_cast<std::size_t>(value) * 2 + 1];
-    *--p = pairs[static_cast<std::size_t>(value) * 2];
-  } else {
-    *--p = static_cast<char>('0' + value);
-  }
-  return end;
-}
 
 // The count of decimal digits of a value (one for zero): floor(bits * log10(2)) is the
 // count, or one less where the value is below the power of ten of that count.
@@ -129,7 +99,7 @@ char* fixed6_in_integers(double value, char* first) {
     std::memcpy(p, &word, sizeof word);
     p += digits;
   } else {
-    p = write_digits_by_pairs(p, whole);
+    p = std::to_chars(p, p + 20, whole).ptr;
   }
   *p++ = '.';
   // The six decimals, zeros included, as three pairs of digits.
