@@ -101,7 +101,7 @@ std::string_view csv_row::of(const records::staff_info& r) {
   *p++ = ',';
   p = put_text(p, r.education);
   *p++ = ',';
-  p = put(p, text::fixed6_text(r.wage).view());
+  p = text::write_fixed6(p, r.wage);
   *p++ = ',';
   p = put_text(p, r.address);
   *p++ = ',';

@@ -43,8 +43,7 @@ class csv_row {
                                             records::education_capacity + records::address_capacity;
   static constexpr std::size_t quotes = 8 + 4;  // around each of the four texts, and a guard
   static constexpr std::size_t longest = text_bytes * utf8_from_gbk::max_growth + quotes +
-                                         3 * text::int_room + sizeof(text::number_text::chars) + 7 +
-                                         2 + 1;
+                                         3 * text::int_room + text::fixed6_room + 7 + 2 + 1;
   static_assert(max_line * utf8_from_gbk::max_growth + 1 <= longest);
 
   bool gbk_;
