@@ -278,7 +278,7 @@ const message_case message_cases[] = {
      .args = {"-o", "nowhere/职工.xlsx"},
      .file = zhang_and_li,
      .errors = "staff_export：nowhere/职工.xlsx：无法在它所在的文件夹里建立临时文件夹（文件夹是否"
-               "不存在、只读或已满？）；该文件保持原样\n"},
+               "不存在、只读，或者磁盘已满？）；该文件保持原样\n"},
     {.name = "OutputNotARegularFile",
      .args = {"-o", "."},
      .file = zhang_and_li,
