@@ -142,13 +142,14 @@ class column_line {
  public:
   // write(first) writes the line from first on and returns its end.
   template <class Write>
-  explicit column_line(const Write& write)
-      : size_(static_cast<std::size_t>(write(bytes_.data()) - bytes_.data())) {}
+  explicit column_line(const Write& write) {
+    size_ = static_cast<std::size_t>(write(bytes_.data()) - bytes_.data());
+  }
   std::string_view view() const { return {bytes_.data(), size_}; }
 
  private:
   std::array<char, column_writer::longest_line> bytes_;
-  std::size_t size_;
+  std::size_t size_ = 0;
 };
 
 // The listing's row of a record: the same columns, left-aligned, and a line end. Each text
