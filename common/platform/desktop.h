@@ -18,6 +18,11 @@ namespace platform::desktop {
 // waits for it to end: its exit status, or nothing when it could not be started.
 std::optional<int> run_beside(std::string_view name, const std::vector<std::string>& args);
 
+// Where the next character shown on this program's console goes, as a count of the cells of
+// its buffer before it: anything written to the console since moved it. Nothing when
+// standard error is not a console.
+std::optional<std::int64_t> console_cursor();
+
 // When the named file (GBK) was last written, as the system counts time; nothing when there
 // is no such file.
 std::optional<std::uint64_t> last_written(const char* name);

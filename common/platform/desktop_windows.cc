@@ -85,6 +85,12 @@ std::optional<int> run_beside(std::string_view name, const std::vector<std::stri
   return static_cast<int>(status);
 }
 
+std::optional<std::int64_t> console_cursor() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info)) return std::nullopt;
+  return std::int64_t{info.dwCursorPosition.Y} * info.dwSize.X + info.dwCursorPosition.X;
+}
+
 std::optional<std::uint64_t> last_written(const char* name) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(wide_text(name).c_str(), GetFileExInfoStandard, &data))

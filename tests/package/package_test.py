@@ -345,19 +345,25 @@ class Package(unittest.TestCase):
         register's tarvik.txt as 职工.xlsx in the register's folder (the openpyxl oracle takes
         it as the export of that file), and xdg-open is given it in a session of its own,
         where the closing terminal cannot hang up on the spreadsheet; the terminal then
-        closes at once. When staff_export has something to say, xdg-open cannot open the
-        workbook, or there is no register yet, the terminal waits for Enter."""
-        cases = [  # name, tarvik.txt, xdg-open's status, opened, status, waits
-            ("exported and opened", session_tarvik(), 0, True, 0, False),
-            ("a line to check", session_tarvik() + b"not a record\n", 0, True, 1, True),
-            ("nothing opens it", session_tarvik(), 3, True, 1, True),
-            ("no register yet", None, 0, False, 1, True),
+        closes at once. When staff_export has something to say (also with a status of 0, as
+        when it keeps the earlier workbook), xdg-open cannot open the workbook, or there is
+        no register yet, the terminal waits for Enter, with what was said on it."""
+        cases = [  # name, tarvik.txt, an earlier workbook, xdg-open's status, opened, status,
+            # waits, shown
+            ("exported and opened", session_tarvik(), False, 0, True, 0, False, None),
+            ("a line to check", session_tarvik() + b"not a record\n", False, 0, True, 1, True,
+             None),
+            ("the earlier one kept", session_tarvik(), True, 0, True, 0, True, "职工（上次导出）.xlsx"),
+            ("nothing opens it", session_tarvik(), False, 3, True, 1, True, None),
+            ("no register yet", None, False, 0, False, 1, True, None),
         ]
-        for name, tarvik, opener_status, opened, status, waits in cases:
+        for name, tarvik, earlier, opener_status, opened, status, waits, shown in cases:
             with self.subTest(name), tempfile.TemporaryDirectory() as home:
                 folder = os.path.join(home, REGISTER)
                 if tarvik is not None:
                     spill(os.path.join(folder, "tarvik.txt"), tarvik)
+                if earlier:
+                    spill(os.path.join(folder, WORKBOOK), b"the earlier export")
                 tools = os.path.join(home, "tools")
                 log = os.path.join(home, "xdg-open.log")
                 # The stand-in notes what it was given and its session, then copies it.
@@ -368,6 +374,8 @@ class Package(unittest.TestCase):
                 t = self.start_launcher(home, ["--export"], path_first=tools)
                 workbook = os.path.join(folder, WORKBOOK)
                 if waits:
+                    if shown is not None:
+                        self.assertTrue(t.shows(shown), t.text())
                     self.assertTrue(t.shows(CLOSING), t.text())
                     self.assertTrue(t.running(), "the terminal would close without waiting")
                     t.type("\n")
