@@ -132,8 +132,11 @@ TEST(OwnWindow, WaitsForAKeyAfterTheLastWords) {
   ASSERT_TRUE(w.started());
   ASSERT_TRUE(w.shows("退出请按：0"));
   ASSERT_TRUE(w.type("5\n"));
+  const std::string last_words_text = on_screen("Cannot open file");
   ASSERT_TRUE(w.shows("Cannot open file")) << w.screen();
-  const std::size_t last_words = w.screen().size();
+  // Where the last words end, not where the screen read so far ends: the same read may
+  // already have brought what comes after them.
+  const std::size_t last_words = w.screen().rfind(last_words_text) + last_words_text.size();
   if (!windows_programs) {
     EXPECT_EQ(w.wait().status, 1);
     EXPECT_EQ(w.rest_of_screen().find(on_screen(closing_prompt)), std::string::npos);
